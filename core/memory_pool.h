@@ -1,0 +1,56 @@
+// A private heap: zero-filled blocks, a byte limit, one retry before a failure is reported, and
+// everything still allocated freed when the pool is destroyed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+namespace zintra {
+
+// Called once for every allocation that fails twice. Each program installs one that shows
+// "Failed to Allocate Memory"; until then a failure is only reported on the debug output.
+using AllocationFailureReporter = void (*)();
+void setAllocationFailureReporter(AllocationFailureReporter reporter);
+
+class MemoryPool {
+public:
+    // byteLimit 0 means no limit. The limit counts the bytes callers asked for, not the
+    // bookkeeping, so it means the same on every allocator.
+    explicit MemoryPool(std::size_t byteLimit = 0);
+    ~MemoryPool();
+    MemoryPool(const MemoryPool&) = delete;
+    MemoryPool& operator=(const MemoryPool&) = delete;
+
+    // A zero-filled block, or null after the retry and the failure report.
+    void* allocate(std::size_t bytes);
+    // Block null allocates. The part gained by growing reads as zero. On failure the old block
+    // stays valid and null is returned.
+    void* reallocate(void* block, std::size_t bytes);
+    void release(void* block);
+    // Frees every block still allocated.
+    void releaseAll();
+
+    std::size_t bytesInUse() const;
+    std::size_t byteLimit() const;
+    void setByteLimit(std::size_t bytes);
+
+    // The limit for the runtime's value pool: ZINTRA_MEMORY_LIMIT in bytes, default 1 GiB,
+    // 0 for none.
+    static std::size_t valuePoolLimitFromEnvironment();
+
+private:
+    struct Block;
+    bool fits(std::size_t oldBytes, std::size_t newBytes) const;
+    Block* tryAllocate(std::size_t bytes);
+    Block* tryReallocate(Block* block, std::size_t bytes);
+    void link(Block* block);
+    void unlink(Block* block);
+
+    mutable std::mutex m_mutex;
+    Block* m_first = nullptr;
+    std::size_t m_bytesInUse = 0;
+    std::size_t m_byteLimit = 0;
+};
+
+}  // namespace zintra

@@ -1,0 +1,201 @@
+// UTF-8 and UTF-16 codecs, and the single-byte code page through a 256-entry table built with
+// iconv once per process.
+#include "platform/code_page.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
+
+namespace zintra {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr const char* kDefaultCodePage = "WINDOWS-1252";
+
+void appendUtf16(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out.push_back(static_cast<char16_t>(c));
+    } else {
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    }
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Decodes one UTF-8 sequence at bytes[i]; returns its length, 0 when it is invalid.
+std::size_t decodeUtf8At(std::string_view bytes, std::size_t i, char32_t& c) {
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    std::size_t n;
+    char32_t min;
+    if (b0 < 0x80) {
+        c = b0;
+        return 1;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        n = 2, c = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        n = 3, c = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        n = 4, c = b0 & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + n > bytes.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(bytes[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        c = (c << 6) | (b & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return n;
+}
+
+struct CodePage {
+    std::string name;
+    std::array<char16_t, 256> toUnicode{};
+    std::unordered_map<char16_t, unsigned char> fromUnicode;
+};
+
+bool buildTable(const std::string& name, CodePage& page) {
+    iconv_t cd = iconv_open("UTF-16LE", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+    for (int b = 0; b < 256; ++b) {
+        char in = static_cast<char>(b);
+        char out[8] = {};
+        char* inp = &in;
+        char* outp = out;
+        std::size_t inLeft = 1;
+        std::size_t outLeft = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        const std::size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+        const bool single = r != static_cast<std::size_t>(-1) && sizeof out - outLeft == 2;
+        page.toUnicode[b] = single ? static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                                           (static_cast<unsigned char>(out[1]) << 8))
+                                   : static_cast<char16_t>(b);
+    }
+    iconv_close(cd);
+    page.name = name;
+    for (int b = 255; b >= 0; --b) page.fromUnicode[page.toUnicode[b]] = static_cast<unsigned char>(b);
+    return true;
+}
+
+const CodePage& codePage() {
+    static CodePage page;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const char* wanted = std::getenv("ZINTRA_CODEPAGE");
+        if (!(wanted && *wanted && buildTable(wanted, page))) buildTable(kDefaultCodePage, page);
+    });
+    return page;
+}
+
+}  // namespace
+
+std::u16string utf8ToUtf16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t c = 0;
+        const std::size_t n = decodeUtf8At(bytes, i, c);
+        appendUtf16(out, n ? c : kReplacement);
+        i += n ? n : 1;
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = kReplacement;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t c = 0;
+        const std::size_t n = decodeUtf8At(bytes, i, c);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::u16string decodeUtf16Le(std::span<const std::uint8_t> bytes) {
+    std::u16string out(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return out;
+}
+
+std::string encodeUtf16Le(std::u16string_view text) {
+    std::string out(text.size() * 2, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out[2 * i] = static_cast<char>(text[i] & 0xFF);
+        out[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
+    return out;
+}
+
+std::u16string codePageToUtf16(std::string_view bytes) {
+    const CodePage& page = codePage();
+    std::u16string out(bytes.size(), u'\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[i] = page.toUnicode[static_cast<unsigned char>(bytes[i])];
+    return out;
+}
+
+std::string utf16ToCodePage(std::u16string_view text) {
+    const CodePage& page = codePage();
+    std::string out(text.size(), '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto found = page.fromUnicode.find(text[i]);
+        out[i] = found == page.fromUnicode.end() ? '?' : static_cast<char>(found->second);
+    }
+    return out;
+}
+
+std::string codePageName() { return codePage().name; }
+
+std::u16string decodeSourceText(std::string_view bytes) {
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (bytes.size() >= 2 && raw[0] == 0xFF && raw[1] == 0xFE)
+        return decodeUtf16Le(std::span(raw + 2, bytes.size() - 2));
+    if (isValidUtf8(bytes)) {
+        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+        return utf8ToUtf16(bytes);
+    }
+    return codePageToUtf16(bytes);
+}
+
+}  // namespace zintra
