@@ -19,8 +19,11 @@ void reportFailure() {
     if (AllocationFailureReporter reporter = g_failureReporter.load()) reporter();
 }
 
-// Nothing to give back between the two attempts; kept as the one place a cache could be shed.
-void lowMemoryHook() {}
+std::atomic<LowMemoryHook> g_lowMemoryHook{nullptr};
+
+void lowMemoryHook() {
+    if (LowMemoryHook hook = g_lowMemoryHook.load()) hook();
+}
 
 constexpr std::size_t kDefaultValuePoolLimit = std::size_t{1} << 30;
 
@@ -29,6 +32,8 @@ constexpr std::size_t kDefaultValuePoolLimit = std::size_t{1} << 30;
 void setAllocationFailureReporter(AllocationFailureReporter reporter) {
     g_failureReporter.store(reporter);
 }
+
+void setLowMemoryHook(LowMemoryHook hook) { g_lowMemoryHook.store(hook); }
 
 // The header keeps the payload aligned for any type.
 struct alignas(std::max_align_t) MemoryPool::Block {

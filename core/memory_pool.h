@@ -13,6 +13,11 @@ namespace zintra {
 using AllocationFailureReporter = void (*)();
 void setAllocationFailureReporter(AllocationFailureReporter reporter);
 
+// Called between the first failed attempt and the retry; does nothing unless a program (or a
+// test) installs something that can give memory back.
+using LowMemoryHook = void (*)();
+void setLowMemoryHook(LowMemoryHook hook);
+
 class MemoryPool {
 public:
     // byteLimit 0 means no limit. The limit counts the bytes callers asked for, not the
