@@ -15,8 +15,8 @@ constexpr std::size_t kSizeOffset = 68;
 constexpr std::size_t kFirstCellOffset = 72;
 
 std::uint16_t* timeField(SystemTime& t, int i) {
-    std::uint16_t* fields[] = {&t.year,   &t.month,  &t.dayOfWeek, &t.day,
-                               &t.hour,   &t.minute, &t.second,    &t.milliseconds};
+    std::uint16_t* fields[] = {&t.year, &t.month,  &t.dayOfWeek, &t.day,
+                               &t.hour, &t.minute, &t.second,    &t.milliseconds};
     return fields[i];
 }
 
@@ -26,7 +26,8 @@ AppletHeader decodeHeader(std::span<const std::uint8_t, kHeaderSize> bytes) {
     const std::uint8_t* p = bytes.data();
     AppletHeader h;
     h.magic = static_cast<std::int32_t>(readU32LE(p));
-    for (int i = 0; i < 8; ++i) *timeField(h.buildTime, i) = readU16LE(p + kTimeOffset + 2 * i);
+    for (int i = 0; i < 8; ++i)
+        *timeField(h.buildTime, i) = readU16LE(p + kTimeOffset + 2 * i);
     h.codeSize = readU32LE(p + 20);
     h.floatTableSize = readU32LE(p + 24);
     h.globalRecordSize = readU32LE(p + 28);
@@ -39,7 +40,8 @@ void encodeHeader(const AppletHeader& header, std::span<std::uint8_t, kHeaderSiz
     std::uint8_t* p = out.data();
     SystemTime t = header.buildTime;
     writeU32LE(p, static_cast<std::uint32_t>(header.magic));
-    for (int i = 0; i < 8; ++i) writeU16LE(p + kTimeOffset + 2 * i, *timeField(t, i));
+    for (int i = 0; i < 8; ++i)
+        writeU16LE(p + kTimeOffset + 2 * i, *timeField(t, i));
     writeU32LE(p + 20, header.codeSize);
     writeU32LE(p + 24, header.floatTableSize);
     writeU32LE(p + 28, header.globalRecordSize);
@@ -66,7 +68,8 @@ void encodeGlobalRecord(const GlobalRecord& record,
     std::uint8_t* p = out.data();
     std::fill(out.begin(), out.end(), std::uint8_t{0});
     const std::size_t n = std::min(record.name.size(), kGlobalNameLimit);
-    for (std::size_t i = 0; i < n; ++i) writeU16LE(p + 2 * i, record.name[i]);
+    for (std::size_t i = 0; i < n; ++i)
+        writeU16LE(p + 2 * i, record.name[i]);
     writeU32LE(p + kTypeOffset, static_cast<std::uint32_t>(record.type));
     writeU32LE(p + kSizeOffset, static_cast<std::uint32_t>(record.size));
     writeU32LE(p + kFirstCellOffset, static_cast<std::uint32_t>(record.firstCell));
@@ -86,8 +89,8 @@ std::string headerBoundsProblem(const AppletHeader& h) {
             return std::string(s.name) + " of " + std::to_string(s.bytes) +
                    " bytes exceeds the limit of " + std::to_string(kMaxSectionBytes);
     if (h.globalCellCount > kMaxGlobalCells)
-        return "global cell count " + std::to_string(h.globalCellCount) +
-               " exceeds the limit of " + std::to_string(kMaxGlobalCells);
+        return "global cell count " + std::to_string(h.globalCellCount) + " exceeds the limit of " +
+               std::to_string(kMaxGlobalCells);
     return {};
 }
 
@@ -105,8 +108,8 @@ SystemTime currentLocalTime() {
     t.hour = static_cast<std::uint16_t>(local.tm_hour);
     t.minute = static_cast<std::uint16_t>(local.tm_min);
     t.second = static_cast<std::uint16_t>(local.tm_sec);
-    t.milliseconds =
-        static_cast<std::uint16_t>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    t.milliseconds = static_cast<std::uint16_t>(
+        duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     return t;
 }
 

@@ -34,7 +34,8 @@ consteval BuiltinEntry entry(std::int32_t group, std::string_view name,
         throw "catalogue row out of its fields";
     BuiltinEntry e{group, name, static_cast<std::int32_t>(args.size()), {}};
     int i = 0;
-    for (ValueType t : args) e.argTypes[i++] = t;
+    for (ValueType t : args)
+        e.argTypes[i++] = t;
     return e;
 }
 

@@ -33,7 +33,9 @@ void setAllocationFailureReporter(AllocationFailureReporter reporter) {
     g_failureReporter.store(reporter);
 }
 
-void setLowMemoryHook(LowMemoryHook hook) { g_lowMemoryHook.store(hook); }
+void setLowMemoryHook(LowMemoryHook hook) {
+    g_lowMemoryHook.store(hook);
+}
 
 // The header keeps the payload aligned for any type.
 struct alignas(std::max_align_t) MemoryPool::Block {
@@ -44,15 +46,18 @@ struct alignas(std::max_align_t) MemoryPool::Block {
 
 MemoryPool::MemoryPool(std::size_t byteLimit) : m_byteLimit(byteLimit) {}
 
-MemoryPool::~MemoryPool() { releaseAll(); }
+MemoryPool::~MemoryPool() {
+    releaseAll();
+}
 
-bool MemoryPool::fits(std::size_t oldBytes, std::size_t newBytes) const {
-    if (newBytes > (std::size_t{1} << 48)) return false;
-    return m_byteLimit == 0 || m_bytesInUse - oldBytes + newBytes <= m_byteLimit;
+// Blocks being resized are unlinked first, so m_bytesInUse never counts the block asked about.
+bool MemoryPool::fits(std::size_t bytes) const {
+    if (bytes > (std::size_t{1} << 48)) return false;
+    return m_byteLimit == 0 || m_bytesInUse + bytes <= m_byteLimit;
 }
 
 MemoryPool::Block* MemoryPool::tryAllocate(std::size_t bytes) {
-    if (!fits(0, bytes)) return nullptr;
+    if (!fits(bytes)) return nullptr;
     auto* block = static_cast<Block*>(std::calloc(1, sizeof(Block) + bytes));
     if (block) block->bytes = bytes;
     return block;
@@ -60,7 +65,7 @@ MemoryPool::Block* MemoryPool::tryAllocate(std::size_t bytes) {
 
 MemoryPool::Block* MemoryPool::tryReallocate(Block* block, std::size_t bytes) {
     const std::size_t old = block->bytes;
-    if (!fits(old, bytes)) return nullptr;
+    if (!fits(bytes)) return nullptr;
     auto* grown = static_cast<Block*>(std::realloc(block, sizeof(Block) + bytes));
     if (!grown) return nullptr;
     if (bytes > old) std::memset(reinterpret_cast<char*>(grown + 1) + old, 0, bytes - old);
@@ -77,8 +82,10 @@ void MemoryPool::link(Block* block) {
 }
 
 void MemoryPool::unlink(Block* block) {
-    if (block->prev) block->prev->next = block->next;
-    else m_first = block->next;
+    if (block->prev)
+        block->prev->next = block->next;
+    else
+        m_first = block->next;
     if (block->next) block->next->prev = block->prev;
     m_bytesInUse -= block->bytes;
 }

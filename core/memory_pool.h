@@ -19,7 +19,7 @@ using LowMemoryHook = void (*)();
 void setLowMemoryHook(LowMemoryHook hook);
 
 class MemoryPool {
-public:
+  public:
     // byteLimit 0 means no limit. The limit counts the bytes callers asked for, not the
     // bookkeeping, so it means the same on every allocator.
     explicit MemoryPool(std::size_t byteLimit = 0);
@@ -44,9 +44,9 @@ public:
     // 0 for none.
     static std::size_t valuePoolLimitFromEnvironment();
 
-private:
+  private:
     struct Block;
-    bool fits(std::size_t oldBytes, std::size_t newBytes) const;
+    bool fits(std::size_t bytes) const;
     Block* tryAllocate(std::size_t bytes);
     Block* tryReallocate(Block* block, std::size_t bytes);
     void link(Block* block);

@@ -11,36 +11,85 @@
 namespace zintra {
 
 enum class Op : std::uint8_t {
-    CInt, CChar, CFloat, CString, ToInt, ToChar, ToFloat, ToString, GetG, SetG,
-    GetL, SetL, Array, IncGA, DecGA, IncLA, DecLA, IncGB, DecGB, IncLB,
-    DecLB, Add, Sub, Mult, Div, Mod, Neg, Not, And, Or,
-    Eq, NEq, LT, LTE, GT, GTE, Jmp, JmpZ, JmpNZ, Call,
-    CallBI, Ret, SetRet, SetRet0, Pop, PopN, Link, UnLink, Halt, SwapTEXT,
+    CInt,
+    CChar,
+    CFloat,
+    CString,
+    ToInt,
+    ToChar,
+    ToFloat,
+    ToString,
+    GetG,
+    SetG,
+    GetL,
+    SetL,
+    Array,
+    IncGA,
+    DecGA,
+    IncLA,
+    DecLA,
+    IncGB,
+    DecGB,
+    IncLB,
+    DecLB,
+    Add,
+    Sub,
+    Mult,
+    Div,
+    Mod,
+    Neg,
+    Not,
+    And,
+    Or,
+    Eq,
+    NEq,
+    LT,
+    LTE,
+    GT,
+    GTE,
+    Jmp,
+    JmpZ,
+    JmpNZ,
+    Call,
+    CallBI,
+    Ret,
+    SetRet,
+    SetRet0,
+    Pop,
+    PopN,
+    Link,
+    UnLink,
+    Halt,
+    SwapTEXT,
 };
 
 // What an operand means; the width follows from the kind.
 enum class OperandKind : std::uint8_t {
-    None,             // 0 bytes
-    IntImmediate,     // 4 bytes, signed two's complement
-    CharImmediate,    // 1 byte, the bit pattern of a signed 8-bit char
-    FloatIndex,       // 2 bytes, entry of the float table
-    StringOffset,     // 2 bytes, offset in 16-bit units into the string table
-    GlobalCell,       // 2 bytes, global cell index (plus the element offset)
-    FrameCell,        // 2 bytes, cell index relative to the frame pointer (plus the element offset)
-    CodeAddress,      // 2 bytes, absolute byte address in the code
-    CatalogueIndex,   // 1 byte, row of the built-in catalogue
-    ParameterCount,   // 1 byte, parameters of the current function
-    DiscardCount,     // 2 bytes, Values to discard
+    None,            // 0 bytes
+    IntImmediate,    // 4 bytes, signed two's complement
+    CharImmediate,   // 1 byte, the bit pattern of a signed 8-bit char
+    FloatIndex,      // 2 bytes, entry of the float table
+    StringOffset,    // 2 bytes, offset in 16-bit units into the string table
+    GlobalCell,      // 2 bytes, global cell index (plus the element offset)
+    FrameCell,       // 2 bytes, cell index relative to the frame pointer (plus the element offset)
+    CodeAddress,     // 2 bytes, absolute byte address in the code
+    CatalogueIndex,  // 1 byte, row of the built-in catalogue
+    ParameterCount,  // 1 byte, parameters of the current function
+    DiscardCount,    // 2 bytes, Values to discard
 };
 
 constexpr int operandKindWidth(OperandKind kind) {
     switch (kind) {
-        case OperandKind::None: return 0;
-        case OperandKind::IntImmediate: return 4;
+        case OperandKind::None:
+            return 0;
+        case OperandKind::IntImmediate:
+            return 4;
         case OperandKind::CharImmediate:
         case OperandKind::CatalogueIndex:
-        case OperandKind::ParameterCount: return 1;
-        default: return 2;
+        case OperandKind::ParameterCount:
+            return 1;
+        default:
+            return 2;
     }
 }
 
@@ -54,26 +103,42 @@ struct OpcodeInfo {
 // Stack effects read bottom to top; "k" is the element offset set by the Array just before.
 inline constexpr std::array<OpcodeInfo, 50> kOpcodes = {{
     {Op::CInt, "CInt", OperandKind::IntImmediate, "( -- v ) push the int (k copies after Array)"},
-    {Op::CChar, "CChar", OperandKind::CharImmediate, "( -- c ) push the char (k copies after Array)"},
+    {Op::CChar, "CChar", OperandKind::CharImmediate,
+     "( -- c ) push the char (k copies after Array)"},
     {Op::CFloat, "CFloat", OperandKind::FloatIndex, "( -- f ) push a float table entry (k copies)"},
-    {Op::CString, "CString", OperandKind::StringOffset, "( -- s ) push a fresh copy of a literal (k copies)"},
+    {Op::CString, "CString", OperandKind::StringOffset,
+     "( -- s ) push a fresh copy of a literal (k copies)"},
     {Op::ToInt, "ToInt", OperandKind::None, "( x -- i ) convert the top Value to int in place"},
     {Op::ToChar, "ToChar", OperandKind::None, "( x -- c ) convert the top Value to char in place"},
-    {Op::ToFloat, "ToFloat", OperandKind::None, "( x -- f ) convert the top Value to float in place"},
-    {Op::ToString, "ToString", OperandKind::None, "( x -- s ) convert the top Value to string in place"},
-    {Op::GetG, "GetG", OperandKind::GlobalCell, "( -- v ) push a copy of global cell [operand + k]"},
-    {Op::SetG, "SetG", OperandKind::GlobalCell, "( v -- v ) store a copy in global cell [operand + k]; the value stays"},
-    {Op::GetL, "GetL", OperandKind::FrameCell, "( -- v ) push a copy of frame cell FP + operand + k"},
-    {Op::SetL, "SetL", OperandKind::FrameCell, "( v -- v ) store a copy in frame cell FP + operand + k; the value stays"},
-    {Op::Array, "Array", OperandKind::None, "( i -- ) set the element offset k of the next instruction"},
-    {Op::IncGA, "IncGA", OperandKind::GlobalCell, "( -- v ) add 1 to the global cell, push its new value"},
-    {Op::DecGA, "DecGA", OperandKind::GlobalCell, "( -- v ) subtract 1 from the global cell, push its new value"},
-    {Op::IncLA, "IncLA", OperandKind::FrameCell, "( -- v ) add 1 to the frame cell, push its new value"},
-    {Op::DecLA, "DecLA", OperandKind::FrameCell, "( -- v ) subtract 1 from the frame cell, push its new value"},
-    {Op::IncGB, "IncGB", OperandKind::GlobalCell, "( -- v ) push the global cell, then add 1 to it"},
-    {Op::DecGB, "DecGB", OperandKind::GlobalCell, "( -- v ) push the global cell, then subtract 1 from it"},
+    {Op::ToFloat, "ToFloat", OperandKind::None,
+     "( x -- f ) convert the top Value to float in place"},
+    {Op::ToString, "ToString", OperandKind::None,
+     "( x -- s ) convert the top Value to string in place"},
+    {Op::GetG, "GetG", OperandKind::GlobalCell,
+     "( -- v ) push a copy of global cell [operand + k]"},
+    {Op::SetG, "SetG", OperandKind::GlobalCell,
+     "( v -- v ) store a copy in global cell [operand + k]; the value stays"},
+    {Op::GetL, "GetL", OperandKind::FrameCell,
+     "( -- v ) push a copy of frame cell FP + operand + k"},
+    {Op::SetL, "SetL", OperandKind::FrameCell,
+     "( v -- v ) store a copy in frame cell FP + operand + k; the value stays"},
+    {Op::Array, "Array", OperandKind::None,
+     "( i -- ) set the element offset k of the next instruction"},
+    {Op::IncGA, "IncGA", OperandKind::GlobalCell,
+     "( -- v ) add 1 to the global cell, push its new value"},
+    {Op::DecGA, "DecGA", OperandKind::GlobalCell,
+     "( -- v ) subtract 1 from the global cell, push its new value"},
+    {Op::IncLA, "IncLA", OperandKind::FrameCell,
+     "( -- v ) add 1 to the frame cell, push its new value"},
+    {Op::DecLA, "DecLA", OperandKind::FrameCell,
+     "( -- v ) subtract 1 from the frame cell, push its new value"},
+    {Op::IncGB, "IncGB", OperandKind::GlobalCell,
+     "( -- v ) push the global cell, then add 1 to it"},
+    {Op::DecGB, "DecGB", OperandKind::GlobalCell,
+     "( -- v ) push the global cell, then subtract 1 from it"},
     {Op::IncLB, "IncLB", OperandKind::FrameCell, "( -- v ) push the frame cell, then add 1 to it"},
-    {Op::DecLB, "DecLB", OperandKind::FrameCell, "( -- v ) push the frame cell, then subtract 1 from it"},
+    {Op::DecLB, "DecLB", OperandKind::FrameCell,
+     "( -- v ) push the frame cell, then subtract 1 from it"},
     {Op::Add, "Add", OperandKind::None, "( a b -- r ) sum; two strings concatenate"},
     {Op::Sub, "Sub", OperandKind::None, "( a b -- r ) difference"},
     {Op::Mult, "Mult", OperandKind::None, "( a b -- r ) product"},
@@ -90,16 +155,22 @@ inline constexpr std::array<OpcodeInfo, 50> kOpcodes = {{
     {Op::GT, "GT", OperandKind::None, "( a b -- r ) int 1 when a > b"},
     {Op::GTE, "GTE", OperandKind::None, "( a b -- r ) int 1 when a >= b"},
     {Op::Jmp, "Jmp", OperandKind::CodeAddress, "( -- ) continue at the address"},
-    {Op::JmpZ, "JmpZ", OperandKind::CodeAddress, "( c -- ) continue at the address when c is false"},
-    {Op::JmpNZ, "JmpNZ", OperandKind::CodeAddress, "( c -- ) continue at the address when c is true"},
-    {Op::Call, "Call", OperandKind::CodeAddress, "( -- ra ) push the return address, continue at the address"},
-    {Op::CallBI, "CallBI", OperandKind::CatalogueIndex, "( args -- r ) run the built-in, push the result cell"},
-    {Op::Ret, "Ret", OperandKind::ParameterCount, "( args ra -- r ) drop n arguments, push the result cell, return"},
+    {Op::JmpZ, "JmpZ", OperandKind::CodeAddress,
+     "( c -- ) continue at the address when c is false"},
+    {Op::JmpNZ, "JmpNZ", OperandKind::CodeAddress,
+     "( c -- ) continue at the address when c is true"},
+    {Op::Call, "Call", OperandKind::CodeAddress,
+     "( -- ra ) push the return address, continue at the address"},
+    {Op::CallBI, "CallBI", OperandKind::CatalogueIndex,
+     "( args -- r ) run the built-in, push the result cell"},
+    {Op::Ret, "Ret", OperandKind::ParameterCount,
+     "( args ra -- r ) drop n arguments, push the result cell, return"},
     {Op::SetRet, "SetRet", OperandKind::None, "( v -- ) pop into the result cell"},
     {Op::SetRet0, "SetRet0", OperandKind::None, "( -- ) set the result cell to int 0"},
     {Op::Pop, "Pop", OperandKind::None, "( v -- ) pop and release"},
     {Op::PopN, "PopN", OperandKind::DiscardCount, "( x1..xn -- ) pop and release n Values"},
-    {Op::Link, "Link", OperandKind::ParameterCount, "( -- fl ) push the frame link; FP := depth - n - 2"},
+    {Op::Link, "Link", OperandKind::ParameterCount,
+     "( -- fl ) push the frame link; FP := depth - n - 2"},
     {Op::UnLink, "UnLink", OperandKind::None, "( fl -- ) restore FP from the frame link"},
     {Op::Halt, "Halt", OperandKind::None, "( -- ) stop the interpreter"},
     {Op::SwapTEXT, "SwapTEXT", OperandKind::None, "( a b -- b a ) exchange the two top Values"},
@@ -115,10 +186,18 @@ constexpr bool opcodeTableInOrder() {
 static_assert(opcodeTableInOrder(), "kOpcodes must list every opcode at its own number");
 static_assert(kOpcodeCount == static_cast<int>(Op::SwapTEXT) + 1);
 
-constexpr bool isOpcode(std::uint8_t byte) { return byte < kOpcodeCount; }
-constexpr const OpcodeInfo& opcodeInfo(Op op) { return kOpcodes[static_cast<std::size_t>(op)]; }
-constexpr int operandWidth(Op op) { return operandKindWidth(opcodeInfo(op).operand); }
-constexpr std::string_view opcodeName(Op op) { return opcodeInfo(op).name; }
+constexpr bool isOpcode(std::uint8_t byte) {
+    return byte < kOpcodeCount;
+}
+constexpr const OpcodeInfo& opcodeInfo(Op op) {
+    return kOpcodes[static_cast<std::size_t>(op)];
+}
+constexpr int operandWidth(Op op) {
+    return operandKindWidth(opcodeInfo(op).operand);
+}
+constexpr std::string_view opcodeName(Op op) {
+    return opcodeInfo(op).name;
+}
 
 // Width of an instruction's operand by opcode byte; bytes that are no opcode have none.
 constexpr int operandWidthOfByte(std::uint8_t byte) {
@@ -151,10 +230,14 @@ constexpr void writeI32BE(std::uint8_t* p, std::int32_t v) {
 // see it: 1 and 2 bytes unsigned, 4 bytes signed.
 constexpr std::int32_t readOperand(const std::uint8_t* p, int width) {
     switch (width) {
-        case 1: return p[0];
-        case 2: return readU16BE(p);
-        case 4: return readI32BE(p);
-        default: return 0;
+        case 1:
+            return p[0];
+        case 2:
+            return readU16BE(p);
+        case 4:
+            return readI32BE(p);
+        default:
+            return 0;
     }
 }
 

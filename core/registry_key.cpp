@@ -9,13 +9,17 @@
 
 namespace zintra {
 
-CRegistryKey::~CRegistryKey() { Close(); }
+CRegistryKey::~CRegistryKey() {
+    Close();
+}
 
 void CRegistryKey::Open(std::uint32_t root, std::u16string_view path) {
     m_key = registryStore().createKey(root, path);
 }
 
-void CRegistryKey::Close() { m_key = 0; }
+void CRegistryKey::Close() {
+    m_key = 0;
+}
 
 std::int32_t CRegistryKey::SetInt(std::u16string_view name, std::int32_t value) {
     std::array<std::uint8_t, 4> bytes{};

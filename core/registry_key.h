@@ -11,7 +11,7 @@
 namespace zintra {
 
 class CRegistryKey {
-public:
+  public:
     // A string read fits 100 characters with the terminator: 200 bytes.
     static constexpr std::size_t kStringBufferBytes = 200;
 
@@ -36,7 +36,7 @@ public:
     // none; out is unchanged on failure.
     std::int32_t GetString(std::u16string_view name, std::u16string& out);
 
-private:
+  private:
     RegistryKeyId m_key = 0;
 };
 

@@ -9,7 +9,9 @@ namespace {
 std::atomic<TextAssertReporter> g_reporter{nullptr};
 }
 
-void setTextAssertReporter(TextAssertReporter reporter) { g_reporter.store(reporter); }
+void setTextAssertReporter(TextAssertReporter reporter) {
+    g_reporter.store(reporter);
+}
 
 void reportTextAssertion() {
     debugOutput("ASSERT FAILED\n");

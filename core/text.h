@@ -40,7 +40,7 @@ inline std::size_t textLength(const char16_t* text) {
 
 template <class Flavour>
 class BasicText {
-public:
+  public:
     // A checked text refuses to believe in blocks of this many characters or more.
     static constexpr std::uint32_t kCapacityLimit = 0x7FFFFFFF;
 
@@ -92,11 +92,7 @@ public:
     }
     void assign(const char16_t* text) { assign(std::u16string_view(text ? text : u"")); }
 
-    void assignEmpty()
-        requires Flavour::kHasAssignEmpty
-    {
-        assign(std::u16string_view());
-    }
+    void assignEmpty() requires Flavour::kHasAssignEmpty { assign(std::u16string_view()); }
 
     // A null text is refused with a debug line. Growth is geometric, so a text appended to
     // again and again (the console above all) is not copied whole on every append.
@@ -139,9 +135,8 @@ public:
 
     // The index of the first occurrence of pattern, searching only the first limit characters
     // when 0 < limit < length; -1 when there is none.
-    int find(std::u16string_view pattern, std::uint32_t limit = 0) const
-        requires Flavour::kHasFind
-    {
+    int find(std::u16string_view pattern,
+             std::uint32_t limit = 0) const requires Flavour::kHasFind {
         std::u16string_view searched = view();
         if (limit != 0 && limit < length()) searched = searched.substr(0, limit);
         const std::size_t at = searched.find(pattern);
@@ -155,7 +150,7 @@ public:
     bool empty() const { return length() == 0; }
     bool usesSharedEmpty() const { return m_text == sharedEmpty(); }
 
-private:
+  private:
     struct Header {
         std::uint32_t capacity;
         std::uint32_t length;  // nearest to the text

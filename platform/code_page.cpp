@@ -90,13 +90,15 @@ bool buildTable(const std::string& name, CodePage& page) {
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
         const std::size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
         const bool single = r != static_cast<std::size_t>(-1) && sizeof out - outLeft == 2;
-        page.toUnicode[b] = single ? static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
-                                                           (static_cast<unsigned char>(out[1]) << 8))
-                                   : static_cast<char16_t>(b);
+        page.toUnicode[b] = single
+                                ? static_cast<char16_t>(static_cast<unsigned char>(out[0]) |
+                                                        (static_cast<unsigned char>(out[1]) << 8))
+                                : static_cast<char16_t>(b);
     }
     iconv_close(cd);
     page.name = name;
-    for (int b = 255; b >= 0; --b) page.fromUnicode[page.toUnicode[b]] = static_cast<unsigned char>(b);
+    for (int b = 255; b >= 0; --b)
+        page.fromUnicode[page.toUnicode[b]] = static_cast<unsigned char>(b);
     return true;
 }
 
@@ -185,7 +187,9 @@ std::string utf16ToCodePage(std::u16string_view text) {
     return out;
 }
 
-std::string codePageName() { return codePage().name; }
+std::string codePageName() {
+    return codePage().name;
+}
 
 std::u16string decodeSourceText(std::string_view bytes) {
     const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.data());

@@ -14,11 +14,14 @@ std::string mapPath(std::string_view utf8Path) {
     if (path.empty() || path.front() != '/') return path;
     const char* rootVar = std::getenv("ZINTRA_ROOT");
     std::string root = rootVar && *rootVar ? rootVar : "/";
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
     if (root == "/") return path;
     return root + path;
 }
 
-std::string mapPath(std::u16string_view path) { return mapPath(utf16ToUtf8(path)); }
+std::string mapPath(std::u16string_view path) {
+    return mapPath(utf16ToUtf8(path));
+}
 
 }  // namespace zintra

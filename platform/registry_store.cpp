@@ -7,7 +7,9 @@
 #include <wctype.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/code_page.h"
 #include "platform/debug_output.h"
@@ -28,17 +30,22 @@ constexpr const char* kSchema =
 
 const char16_t* rootName(std::uint32_t root) {
     switch (root) {
-        case reg::kClassesRoot: return u"HKEY_CLASSES_ROOT";
-        case reg::kCurrentUser: return u"HKEY_CURRENT_USER";
-        case reg::kLocalMachine: return u"HKEY_LOCAL_MACHINE";
-        case reg::kUsers: return u"HKEY_USERS";
-        default: return nullptr;
+        case reg::kClassesRoot:
+            return u"HKEY_CLASSES_ROOT";
+        case reg::kCurrentUser:
+            return u"HKEY_CURRENT_USER";
+        case reg::kLocalMachine:
+            return u"HKEY_LOCAL_MACHINE";
+        case reg::kUsers:
+            return u"HKEY_USERS";
+        default:
+            return nullptr;
     }
 }
 
 // A prepared statement that finalises itself.
 class Statement {
-public:
+  public:
     Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr); }
     ~Statement() { sqlite3_finalize(m_stmt); }
     Statement(const Statement&) = delete;
@@ -61,13 +68,13 @@ public:
         return {p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, i))};
     }
 
-private:
+  private:
     sqlite3_stmt* m_stmt = nullptr;
 };
 
 // Rolls back unless committed, so an error in the middle of a write leaves nothing behind.
 class WriteTransaction {
-public:
+  public:
     explicit WriteTransaction(sqlite3* db) : m_db(db) {
         m_began = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
@@ -80,7 +87,7 @@ public:
         return m_done;
     }
 
-private:
+  private:
     sqlite3* m_db;
     bool m_began = false;
     bool m_done = false;
@@ -108,8 +115,8 @@ RegistryStore::RegistryStore(const std::string& path) {
     std::error_code ignored;
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                                 SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         debugOutput("registry: cannot open " + path + "\n");
         sqlite3_close(m_db);
@@ -125,14 +132,26 @@ RegistryStore::RegistryStore(const std::string& path) {
     }
 }
 
-RegistryStore::~RegistryStore() { sqlite3_close(m_db); }
+RegistryStore::~RegistryStore() {
+    sqlite3_close(m_db);
+}
 
+// Setting up a fresh database races with another process doing the same, and SQLite does not
+// always consult the busy handler for it (changing the journal mode, above all), so busy
+// answers are retried here for as long as the busy timeout would wait.
 bool RegistryStore::execute(const char* sql) {
-    char* error = nullptr;
-    const bool ok = sqlite3_exec(m_db, sql, nullptr, nullptr, &error) == SQLITE_OK;
-    if (!ok && error) debugOutput(std::string("registry: ") + error + "\n");
-    sqlite3_free(error);
-    return ok;
+    constexpr int kPauseMs = 5;
+    for (int waited = 0;; waited += kPauseMs) {
+        char* error = nullptr;
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error);
+        const bool busy = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+        if (rc != SQLITE_OK && !(busy && waited < kBusyTimeoutMs) && error)
+            debugOutput(std::string("registry: ") + error + "\n");
+        sqlite3_free(error);
+        if (rc == SQLITE_OK) return true;
+        if (!busy || waited >= kBusyTimeoutMs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPauseMs));
+    }
 }
 
 RegistryKeyId RegistryStore::findOrCreateChild(RegistryKeyId parent, std::u16string_view name) {
@@ -170,8 +189,8 @@ RegistryKeyId RegistryStore::createKey(std::uint32_t root, std::u16string_view p
     return key;
 }
 
-std::int32_t RegistryStore::setValue(RegistryKeyId key, std::u16string_view name,
-                                     std::int32_t type, std::span<const std::uint8_t> data) {
+std::int32_t RegistryStore::setValue(RegistryKeyId key, std::u16string_view name, std::int32_t type,
+                                     std::span<const std::uint8_t> data) {
     if (key == 0) return reg::kInvalidHandle;
     if (!m_db) return reg::kStoreFailed;
     std::lock_guard lock(m_mutex);

@@ -17,10 +17,10 @@ namespace zintra {
 namespace reg {
 // The platform's error numbers: applets see them.
 inline constexpr std::int32_t kSuccess = 0;
-inline constexpr std::int32_t kNotFound = 2;         // ERROR_FILE_NOT_FOUND
-inline constexpr std::int32_t kInvalidHandle = 6;    // ERROR_INVALID_HANDLE
-inline constexpr std::int32_t kMoreData = 234;       // ERROR_MORE_DATA
-inline constexpr std::int32_t kStoreFailed = 1016;   // ERROR_REGISTRY_IO_FAILED
+inline constexpr std::int32_t kNotFound = 2;        // ERROR_FILE_NOT_FOUND
+inline constexpr std::int32_t kInvalidHandle = 6;   // ERROR_INVALID_HANDLE
+inline constexpr std::int32_t kMoreData = 234;      // ERROR_MORE_DATA
+inline constexpr std::int32_t kStoreFailed = 1016;  // ERROR_REGISTRY_IO_FAILED
 
 inline constexpr std::int32_t kTypeString = 1;  // REG_SZ
 inline constexpr std::int32_t kTypeDword = 4;   // REG_DWORD
@@ -34,7 +34,7 @@ inline constexpr std::uint32_t kUsers = 0x80000003;
 using RegistryKeyId = std::int64_t;  // 0 is no key
 
 class RegistryStore {
-public:
+  public:
     // Opens (creating when missing) the database at path. A store that cannot be opened still
     // exists and fails every call with reg::kStoreFailed or a null key.
     explicit RegistryStore(const std::string& path);
@@ -57,7 +57,7 @@ public:
     // ZINTRA_REGISTRY, else $XDG_CONFIG_HOME/zintra/registry.sqlite3 (~/.config when unset).
     static std::string defaultPath();
 
-private:
+  private:
     bool execute(const char* sql);
     RegistryKeyId findOrCreateChild(RegistryKeyId parent, std::u16string_view name);
 

@@ -1,0 +1,155 @@
+// Memory pools: zero-filled blocks, the byte limit, the retry and the failure report.
+#include "core/memory_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace zintra {
+namespace {
+
+int g_reports = 0;
+int g_lowMemoryCalls = 0;
+void countReport() {
+    ++g_reports;
+}
+void countLowMemory() {
+    ++g_lowMemoryCalls;
+}
+
+class MemoryPoolTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        g_reports = 0;
+        g_lowMemoryCalls = 0;
+        setAllocationFailureReporter(countReport);
+        setLowMemoryHook(countLowMemory);
+    }
+    void TearDown() override {
+        setAllocationFailureReporter(nullptr);
+        setLowMemoryHook(nullptr);
+    }
+};
+
+bool allZero(const void* p, std::size_t n) {
+    const auto* bytes = static_cast<const std::uint8_t*>(p);
+    for (std::size_t i = 0; i < n; ++i)
+        if (bytes[i] != 0) return false;
+    return true;
+}
+
+TEST_F(MemoryPoolTest, BlocksAreZeroFilledAndAligned) {
+    MemoryPool pool;
+    for (std::size_t n : {1u, 7u, 16u, 4096u}) {
+        void* p = pool.allocate(n);
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(allZero(p, n));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
+        std::memset(p, 0x5A, n);  // dirty it: the next block must still read as zero
+    }
+    EXPECT_EQ(pool.bytesInUse(), 1u + 7 + 16 + 4096);
+}
+
+TEST_F(MemoryPoolTest, GrowingKeepsTheOldBytesAndZeroesTheNewOnes) {
+    MemoryPool pool;
+    auto* p = static_cast<std::uint8_t*>(pool.allocate(8));
+    std::memset(p, 0x11, 8);
+    auto* q = static_cast<std::uint8_t*>(pool.reallocate(p, 100000));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q[7], 0x11);
+    EXPECT_TRUE(allZero(q + 8, 100000 - 8));
+    EXPECT_EQ(pool.bytesInUse(), 100000u);
+    auto* r = static_cast<std::uint8_t*>(pool.reallocate(q, 4));
+    EXPECT_EQ(r[3], 0x11);
+    EXPECT_EQ(pool.bytesInUse(), 4u);
+    void* fresh = pool.reallocate(nullptr, 16);  // a null block allocates
+    EXPECT_TRUE(allZero(fresh, 16));
+}
+
+TEST_F(MemoryPoolTest, ExhaustionReportsOnceAfterTwoAttempts) {
+    MemoryPool pool(1000);
+    EXPECT_NE(pool.allocate(600), nullptr);
+    EXPECT_EQ(pool.allocate(600), nullptr);
+    EXPECT_EQ(g_lowMemoryCalls, 1);  // one retry between the two attempts
+    EXPECT_EQ(g_reports, 1);
+    EXPECT_NE(pool.allocate(400), nullptr);  // what still fits is given
+    EXPECT_EQ(g_reports, 1);
+}
+
+TEST_F(MemoryPoolTest, FailedGrowthKeepsTheOldBlock) {
+    MemoryPool pool(64);
+    auto* p = static_cast<std::uint8_t*>(pool.allocate(32));
+    p[0] = 42;
+    EXPECT_EQ(pool.reallocate(p, 65), nullptr);
+    EXPECT_EQ(g_reports, 1);
+    EXPECT_EQ(p[0], 42);
+    EXPECT_EQ(pool.bytesInUse(), 32u);
+    pool.release(p);
+    EXPECT_EQ(pool.bytesInUse(), 0u);
+}
+
+TEST_F(MemoryPoolTest, ImpossibleSizesFailWithoutCrashing) {
+    MemoryPool pool;  // no limit: the request itself is absurd
+    EXPECT_EQ(pool.allocate(SIZE_MAX - 8), nullptr);
+    EXPECT_EQ(g_reports, 1);
+}
+
+TEST_F(MemoryPoolTest, DestroyingThePoolFreesEverything) {
+    // Run under the sanitizers this is a leak check: nothing here is released by hand.
+    auto pool = std::make_unique<MemoryPool>();
+    for (int i = 0; i < 1000; ++i)
+        pool->allocate(static_cast<std::size_t>(i + 1));
+    pool->releaseAll();
+    EXPECT_EQ(pool->bytesInUse(), 0u);
+    for (int i = 0; i < 1000; ++i)
+        pool->allocate(64);
+    pool.reset();
+}
+
+TEST_F(MemoryPoolTest, TwoThreadsShareOnePool) {
+    MemoryPool pool;
+    auto churn = [&pool] {
+        std::vector<void*> blocks;
+        for (int i = 0; i < 20000; ++i) {
+            blocks.push_back(pool.allocate(24));
+            if (blocks.size() > 50) {
+                pool.release(blocks.front());
+                blocks.erase(blocks.begin());
+            }
+        }
+        for (void* p : blocks)
+            pool.release(p);
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    EXPECT_EQ(pool.bytesInUse(), 0u);
+}
+
+TEST_F(MemoryPoolTest, ValuePoolLimitFromTheEnvironment) {
+    const struct {
+        const char* value;
+        std::size_t limit;
+    } cases[] = {{nullptr, std::size_t{1} << 30},
+                 {"", std::size_t{1} << 30},
+                 {"0", 0},
+                 {"123456", 123456},
+                 {"12abc", std::size_t{1} << 30}};
+    for (const auto& c : cases) {
+        if (c.value)
+            setenv("ZINTRA_MEMORY_LIMIT", c.value, 1);
+        else
+            unsetenv("ZINTRA_MEMORY_LIMIT");
+        EXPECT_EQ(MemoryPool::valuePoolLimitFromEnvironment(), c.limit)
+            << (c.value ? c.value : "unset");
+    }
+    unsetenv("ZINTRA_MEMORY_LIMIT");
+}
+
+}  // namespace
+}  // namespace zintra
