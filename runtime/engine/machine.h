@@ -1,0 +1,116 @@
+// The virtual machine of one runtime: the loaded applet, the value pool, the operand stack, the
+// frame pointer, the result cell and the run flag; and the calls built-in handlers use.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+#include "core/memory_pool.h"
+#include "runtime/engine/applet.h"
+#include "runtime/engine/builtin_call.h"
+#include "runtime/engine/engine_host.h"
+#include "runtime/engine/value.h"
+
+namespace zintra {
+
+enum class RunOutcome {
+    Halted,        // Halt reached
+    Stopped,       // the run flag was cleared from outside (stop())
+    RuntimeError,  // the runtime error procedure ran
+    OutOfMemory,   // the "Running out memory" fatal alert ran
+    NotLoaded,     // run() without a loaded applet
+};
+
+class Machine {
+  public:
+    // valuePoolLimit 0 means no limit; the default reads ZINTRA_MEMORY_LIMIT.
+    Machine(EngineHost& host, const HandlerTable& handlers,
+            std::size_t valuePoolLimit = MemoryPool::valuePoolLimitFromEnvironment());
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // The loader. An allocation failure shows the fatal alert "Fail to allocate memory".
+    LoadResult load(const std::filesystem::path& path);
+    LoadResult load(std::span<const std::uint8_t> bytes);
+    // Initialises the global cells, interprets from address 0 until Halt, a stop or an error,
+    // then frees the operand stack.
+    RunOutcome run();
+    // The applet thread's whole life: "ZNApplet Load", load, run, release, the closing lines.
+    // A header beyond the sane bounds is reported as an "Invalid applet: ..." runtime error.
+    RunOutcome runApplet(const std::filesystem::path& path);
+    void releaseApplet() { m_applet.release(); }
+
+    // Clears the run flag; callable from any thread. The flag never comes back on.
+    void stop() { m_runFlag.store(false, std::memory_order_relaxed); }
+    bool isRunning() const { return m_runFlag.load(std::memory_order_relaxed); }
+
+    // Built-in arguments, last argument first. A Value of another data type is converted as the
+    // conversion opcodes do; an empty stack or a Value that is no data is an "Invalid applet"
+    // runtime error and yields 0 or the null string.
+    std::int32_t popInt();
+    std::int8_t popChar();
+    float popFloat();
+    OwnedString popString();
+
+    // The result cell; each call releases what the cell held before.
+    void setResultNone();
+    void setResultInt(std::int32_t i);
+    void setResultChar(std::int8_t c);
+    void setResultFloat(float f);
+    void setResultString(std::u16string_view text);  // a fresh copy in the value pool
+    void setResultString(OwnedString&& text);        // takes over a string the handler owns
+    void setResultNullString();
+    const Value& result() const { return m_result; }
+
+    // The runtime error procedure: clears the run flag, then the host shows the message and
+    // shuts down. The interpreter executes no further instruction.
+    void runtimeError(std::string_view message);
+    void runtimeErrorWithoutMessage();
+    // The "Running out memory" fatal path, for every string that cannot be allocated.
+    void outOfMemory();
+
+    // A fresh string in the value pool, or null after the "Running out memory" fatal path.
+    char16_t* newText(std::u16string_view text);
+
+    EngineHost& host() { return m_host; }
+    MemoryPool& valuePool() { return m_valuePool; }
+    const Applet& applet() const { return m_applet; }
+    std::span<Value> globals() { return m_applet.globalCells(); }
+    std::size_t stackHeight() const { return static_cast<std::size_t>(m_stackTop - m_stackBase); }
+    // Stack entry i from the bottom; for inspection by tests and the host's diagnostics.
+    const Value& stackAt(std::size_t i) const { return m_stackBase[i]; }
+    RunOutcome outcome() const { return m_outcome; }
+
+  private:
+    friend class Interpreter;
+
+    bool initialiseGlobals();
+    void releaseGlobals();
+    bool allocateStack();
+    void freeStack();
+    bool popArgument(Tag wanted, Value& out);
+    void storeResult(Value v);
+    void invalidApplet(std::string_view what, std::uint32_t address);
+
+    // Declared first so that it is destroyed last: every string lives in it.
+    MemoryPool m_valuePool;
+    EngineHost& m_host;
+    HandlerTable m_handlers;
+    Applet m_applet;
+    std::atomic<bool> m_runFlag{true};
+    RunOutcome m_outcome = RunOutcome::NotLoaded;
+
+    // The operand stack: [m_stackBase, m_stackTop) in use, room up to m_stackEnd.
+    Value* m_stackBase = nullptr;
+    Value* m_stackTop = nullptr;
+    Value* m_stackEnd = nullptr;
+    std::int32_t m_framePointer = 0;
+    Value m_result;
+};
+
+}  // namespace zintra
