@@ -26,6 +26,8 @@ enum class LoadResult {
 enum class HeaderCheck { Unreadable, UnknownFormat, Ok };
 HeaderCheck checkAppletHeader(const std::filesystem::path& path);
 
+class AppletReader;
+
 class Applet {
   public:
     Applet() = default;
@@ -53,8 +55,7 @@ class Applet {
     std::span<Value> globalCells() const { return {m_cells, m_header.globalCellCount}; }
 
   private:
-    class Reader;
-    LoadResult loadFrom(Reader& reader);
+    LoadResult loadFrom(AppletReader& reader);
     bool allocateSections();
 
     MemoryPool m_codePool;

@@ -47,6 +47,7 @@ class Machine {
 
     // Clears the run flag; callable from any thread. The flag never comes back on.
     void stop() { m_runFlag.store(false, std::memory_order_relaxed); }
+    // Relaxed is enough: the flag orders nothing else, and a stop need only be seen soon.
     bool isRunning() const { return m_runFlag.load(std::memory_order_relaxed); }
 
     // Built-in arguments, last argument first. A Value of another data type is converted as the
@@ -94,6 +95,7 @@ class Machine {
     bool allocateStack();
     void freeStack();
     bool popArgument(Tag wanted, Value& out);
+    bool growStack();
     void storeResult(Value v);
     void invalidApplet(std::string_view what, std::uint32_t address);
 
@@ -109,8 +111,9 @@ class Machine {
     Value* m_stackBase = nullptr;
     Value* m_stackTop = nullptr;
     Value* m_stackEnd = nullptr;
-    std::int32_t m_framePointer = 0;
     Value m_result;
+    // The address of the CallBI being run, named by the errors of a handler's arguments.
+    std::uint32_t m_builtinAddress = 0;
 };
 
 }  // namespace zintra

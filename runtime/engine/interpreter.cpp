@@ -1,0 +1,516 @@
+// The instruction loop: fetch, check, dispatch. Every operand an applet supplies is checked
+// before use; a violation is an "Invalid applet" runtime error, never a read outside the data.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "core/opcodes.h"
+#include "runtime/engine/conversions.h"
+#include "runtime/engine/machine.h"
+#include "runtime/engine/operators.h"
+
+namespace zintra {
+
+namespace {
+
+// Operand width by opcode byte, so that one comparison tells whether an operand fits the code.
+constexpr std::array<std::uint8_t, 256> makeWidthTable() {
+    std::array<std::uint8_t, 256> widths{};
+    for (int b = 0; b < 256; ++b)
+        widths[b] = static_cast<std::uint8_t>(operandWidthOfByte(static_cast<std::uint8_t>(b)));
+    return widths;
+}
+constexpr std::array<std::uint8_t, 256> kWidths = makeWidthTable();
+
+std::string opName(Op op) {
+    return std::string(opcodeName(op));
+}
+
+std::int8_t low8(std::int32_t i) {
+    return static_cast<std::int8_t>(i & 0xFF);
+}
+
+// Increment or decrement of a cell: int wraps at 32 bits, char at 8; other types stay.
+void stepCell(Value& cell, std::int32_t delta) {
+    if (isInt(cell))
+        cell = makeInt(wrapAdd(asInt(cell), delta));
+    else if (isChar(cell))
+        cell = makeChar(low8(asChar(cell) + delta));
+}
+
+}  // namespace
+
+class Interpreter {
+  public:
+    explicit Interpreter(Machine& machine) : m(machine), m_pool(machine.m_valuePool) {}
+    void execute();
+
+  private:
+    bool copyOf(const Value& v, Value& out);
+    bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
+    bool arithmeticError(OperatorError error);
+
+    Machine& m;
+    MemoryPool& m_pool;
+};
+
+// The copy a Get, Set or increment makes: a string is duplicated.
+bool Interpreter::copyOf(const Value& v, Value& out) {
+    if (!isString(v) || v.text == nullptr) {
+        out = v;
+        return true;
+    }
+    char16_t* text = m.newText(asText(v));
+    if (!text) return false;
+    out = makeStringOwning(text);
+    return true;
+}
+
+bool Interpreter::arithmeticError(OperatorError error) {
+    if (error == OperatorError::None) return false;
+    if (error == OperatorError::OutOfMemory)
+        m.outOfMemory();
+    else
+        m.runtimeError(operatorErrorText(error));
+    return true;
+}
+
+void Interpreter::execute() {
+    const std::span<const std::uint8_t> codeSpan = m.m_applet.code();
+    const std::uint8_t* const code = codeSpan.data();
+    const auto codeSize = static_cast<std::uint32_t>(codeSpan.size());
+    const std::span<Value> globalSpan = m.m_applet.globalCells();
+    Value* const globals = globalSpan.data();
+    const std::int64_t globalCount = static_cast<std::int64_t>(globalSpan.size());
+    const std::uint8_t* const floats = m.m_applet.floatTable().data();
+    const std::uint32_t floatCount = static_cast<std::uint32_t>(m.m_applet.floatTable().size() / 4);
+    const std::atomic<bool>& runFlag = m.m_runFlag;
+
+    Value* base = m.m_stackBase;
+    Value* sp = m.m_stackTop;
+    Value* end = m.m_stackEnd;
+    std::int32_t fp = 0;
+    std::uint32_t pc = 0;
+    std::int32_t pendingOffset = 0;
+    bool pendingIndexed = false;
+
+    // The machine's view of the stack is brought up to date around every call that uses it.
+    auto saveStack = [&] { m.m_stackTop = sp; };
+    auto loadStack = [&] {
+        base = m.m_stackBase;
+        sp = m.m_stackTop;
+        end = m.m_stackEnd;
+    };
+    struct SaveOnExit {
+        Machine& machine;
+        Value*& top;
+        ~SaveOnExit() { machine.m_stackTop = top; }
+    } saveOnExit{m, sp};
+
+    auto height = [&] { return static_cast<std::int64_t>(sp - base); };
+    auto room = [&](std::int64_t n) {
+        while (end - sp < n) {
+            saveStack();
+            if (!m.growStack()) return false;
+            loadStack();
+        }
+        return true;
+    };
+    auto invalid = [&](const std::string& what, std::uint32_t at) { m.invalidApplet(what, at); };
+
+    while (runFlag.load(std::memory_order_relaxed)) {
+        const std::int32_t k = pendingOffset;
+        const bool indexed = pendingIndexed;
+        pendingOffset = 0;
+        pendingIndexed = false;
+
+        const std::uint32_t at = pc;
+        if (pc >= codeSize) {
+            invalid("the code ends without Halt", at);
+            continue;
+        }
+        const std::uint8_t byte = code[pc++];
+        if (!isOpcode(byte)) {
+            m.runtimeError("Undefined opcode");
+            continue;
+        }
+        const auto op = static_cast<Op>(byte);
+        if (codeSize - pc < kWidths[byte]) {
+            invalid("the operand of " + opName(op) + " runs past the end of the code", at);
+            continue;
+        }
+        const std::uint8_t* const operand = code + pc;
+        pc += kWidths[byte];
+
+        // Stack depth an instruction needs before it may touch the top Values.
+        auto needs = [&](std::int64_t n) {
+            if (height() >= n) return true;
+            invalid(opName(op) + " finds too few values on the stack", at);
+            return false;
+        };
+        auto globalCell = [&](Value*& cell) {
+            const std::int64_t index = std::int64_t{readU16BE(operand)} + k;
+            if (index >= 0 && index < globalCount) {
+                cell = globals + index;
+                return true;
+            }
+            invalid("global cell " + std::to_string(index) + " is outside the " +
+                        std::to_string(globalCount) + " global cells",
+                    at);
+            return false;
+        };
+        auto frameCell = [&](Value*& cell) {
+            const std::int64_t index = std::int64_t{fp} + readU16BE(operand) + k;
+            if (index >= 0 && index < height()) {
+                cell = base + index;
+                return true;
+            }
+            invalid("frame cell " + std::to_string(index) + " is outside the stack of " +
+                        std::to_string(height()) + " values",
+                    at);
+            return false;
+        };
+        // Constants push k copies after Array, else one.
+        const std::int64_t copies = indexed ? std::max(k, 0) : 1;
+
+        switch (op) {
+            case Op::CInt: {
+                if (!room(copies)) continue;
+                const Value v = makeInt(readI32BE(operand));
+                for (std::int64_t i = 0; i < copies; ++i)
+                    *sp++ = v;
+                break;
+            }
+            case Op::CChar: {
+                if (!room(copies)) continue;
+                const Value v = makeChar(static_cast<std::int8_t>(operand[0]));
+                for (std::int64_t i = 0; i < copies; ++i)
+                    *sp++ = v;
+                break;
+            }
+            case Op::CFloat: {
+                const std::uint32_t index = readU16BE(operand);
+                if (index >= floatCount) {
+                    invalid("float index " + std::to_string(index) + " is past the float table",
+                            at);
+                    continue;
+                }
+                if (!room(copies)) continue;
+                const std::uint32_t bits = readU32LE(floats + 4 * index);
+                float f = 0.0f;
+                std::memcpy(&f, &bits, sizeof f);
+                const Value v = makeFloat(f);
+                for (std::int64_t i = 0; i < copies; ++i)
+                    *sp++ = v;
+                break;
+            }
+            case Op::CString:
+                saveStack();
+                if (!pushStringLiteral(readU16BE(operand), copies, at)) continue;
+                loadStack();
+                break;
+            case Op::ToInt:
+            case Op::ToChar:
+            case Op::ToFloat:
+            case Op::ToString: {
+                if (!needs(1)) continue;
+                const auto to = static_cast<Tag>(byte - static_cast<int>(Op::ToInt));
+                if (sp[-1].tag != to && !convertValue(m_pool, sp[-1], to)) {
+                    m.outOfMemory();
+                    continue;
+                }
+                break;
+            }
+            case Op::GetG:
+            case Op::GetL: {
+                if (!room(1)) continue;  // first: growing moves the frame cells
+                Value* cell = nullptr;
+                if (!(op == Op::GetG ? globalCell(cell) : frameCell(cell))) continue;
+                if (!copyOf(*cell, *sp)) continue;
+                ++sp;
+                break;
+            }
+            case Op::SetG:
+            case Op::SetL: {
+                if (!needs(1)) continue;
+                Value* cell = nullptr;
+                if (!(op == Op::SetG ? globalCell(cell) : frameCell(cell))) continue;
+                // Copy first: the cell may be the top Value itself.
+                Value copy;
+                if (!copyOf(sp[-1], copy)) continue;
+                releaseValue(m_pool, *cell);
+                *cell = copy;
+                break;
+            }
+            case Op::Array: {
+                if (!needs(1)) continue;
+                --sp;
+                pendingOffset = intOf(*sp);
+                pendingIndexed = true;
+                releaseValue(m_pool, *sp);
+                break;
+            }
+            case Op::IncGA:
+            case Op::DecGA:
+            case Op::IncLA:
+            case Op::DecLA:
+            case Op::IncGB:
+            case Op::DecGB:
+            case Op::IncLB:
+            case Op::DecLB: {
+                const bool global =
+                    op == Op::IncGA || op == Op::DecGA || op == Op::IncGB || op == Op::DecGB;
+                const bool increment =
+                    op == Op::IncGA || op == Op::IncLA || op == Op::IncGB || op == Op::IncLB;
+                const bool after =
+                    op == Op::IncGA || op == Op::DecGA || op == Op::IncLA || op == Op::DecLA;
+                if (!room(1)) continue;
+                Value* cell = nullptr;
+                if (!(global ? globalCell(cell) : frameCell(cell))) continue;
+                if (after) stepCell(*cell, increment ? 1 : -1);
+                if (!copyOf(*cell, *sp)) continue;
+                ++sp;
+                if (!after) stepCell(*cell, increment ? 1 : -1);
+                break;
+            }
+            case Op::Add:
+            case Op::Sub:
+            case Op::Mult:
+            case Op::Div:
+            case Op::Mod: {
+                if (!needs(2)) continue;
+                Value& a = sp[-2];
+                Value& b = sp[-1];
+                if (isInt(a) && isInt(b)) {
+                    switch (op) {
+                        case Op::Add:
+                            a = makeInt(wrapAdd(asInt(a), asInt(b)));
+                            break;
+                        case Op::Sub:
+                            a = makeInt(wrapSub(asInt(a), asInt(b)));
+                            break;
+                        case Op::Mult:
+                            a = makeInt(wrapMul(asInt(a), asInt(b)));
+                            break;
+                        case Op::Div:
+                            a = makeInt(wrapDiv(asInt(a), asInt(b)));
+                            break;
+                        default:
+                            a = makeInt(wrapMod(asInt(a), asInt(b)));
+                            break;
+                    }
+                } else if (arithmeticError(arithmetic(op, m_pool, a, b))) {
+                    continue;
+                }
+                --sp;
+                break;
+            }
+            case Op::Neg:
+                if (!needs(1)) continue;
+                if (arithmeticError(negate(m_pool, sp[-1]))) continue;
+                break;
+            case Op::Not:
+                if (!needs(1)) continue;
+                sp[-1] = makeInt(truthOf(m_pool, sp[-1]) ? 0 : 1);
+                break;
+            case Op::And:
+            case Op::Or: {
+                if (!needs(2)) continue;
+                const bool b = truthOf(m_pool, sp[-1]);
+                const bool a = truthOf(m_pool, sp[-2]);
+                --sp;
+                sp[-1] = makeInt((op == Op::And ? (a && b) : (a || b)) ? 1 : 0);
+                break;
+            }
+            case Op::Eq:
+            case Op::NEq:
+            case Op::LT:
+            case Op::LTE:
+            case Op::GT:
+            case Op::GTE: {
+                if (!needs(2)) continue;
+                Value& a = sp[-2];
+                Value& b = sp[-1];
+                if (isInt(a) && isInt(b)) {
+                    const std::int32_t x = asInt(a);
+                    const std::int32_t y = asInt(b);
+                    bool r = false;
+                    switch (op) {
+                        case Op::Eq:
+                            r = x == y;
+                            break;
+                        case Op::NEq:
+                            r = x != y;
+                            break;
+                        case Op::LT:
+                            r = x < y;
+                            break;
+                        case Op::LTE:
+                            r = x <= y;
+                            break;
+                        case Op::GT:
+                            r = x > y;
+                            break;
+                        default:
+                            r = x >= y;
+                            break;
+                    }
+                    a = makeInt(r ? 1 : 0);
+                } else if (!compare(op, m_pool, a, b)) {
+                    m.outOfMemory();
+                    continue;
+                }
+                --sp;
+                break;
+            }
+            case Op::Jmp:
+            case Op::JmpZ:
+            case Op::JmpNZ:
+            case Op::Call: {
+                const std::uint32_t target = readU16BE(operand);
+                if (target >= codeSize) {
+                    invalid(opName(op) + " target " + std::to_string(target) +
+                                " is past the end of the code",
+                            at);
+                    continue;
+                }
+                if (op == Op::Jmp) {
+                    pc = target;
+                } else if (op == Op::Call) {
+                    if (!room(1)) continue;
+                    *sp++ = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(pc));
+                    pc = target;
+                } else {
+                    if (!needs(1)) continue;
+                    --sp;
+                    if (truthOf(m_pool, *sp) == (op == Op::JmpNZ)) pc = target;
+                }
+                break;
+            }
+            case Op::CallBI: {
+                const std::uint8_t row = operand[0];
+                if (row < kBuiltinCount) {
+                    const BuiltinHandler handler = m.m_handlers[row];
+                    if (!handler) {
+                        m.runtimeError("Built-in '" + std::string(kBuiltins[row].name) +
+                                       "' is not available in this build");
+                        continue;
+                    }
+                    saveStack();
+                    m.m_builtinAddress = at;
+                    m.setResultNone();
+                    handler(m);
+                    loadStack();
+                    // A handler may pop into the caller's frame; the frame checks catch that.
+                }
+                if (!room(1)) continue;
+                // The result cell moves to the stack; a string is no longer the cell's.
+                *sp++ = m.m_result;
+                if (isString(m.m_result)) m.m_result = makeNone();
+                break;
+            }
+            case Op::Ret: {
+                const std::int64_t n = operand[0];
+                if (!needs(1)) continue;
+                if (sp[-1].tag != Tag::ReturnAddress) {
+                    invalid("Ret finds no return address on the stack", at);
+                    continue;
+                }
+                const Value ra = *--sp;
+                if (height() < n) {
+                    invalid("Ret " + std::to_string(n) + " finds fewer arguments on the stack", at);
+                    continue;
+                }
+                for (std::int64_t i = 0; i < n; ++i)
+                    releaseValue(m_pool, *--sp);
+                *sp++ = m.m_result;  // room: the return address's slot is free
+                if (isString(m.m_result)) m.m_result = makeNone();
+                pc = static_cast<std::uint32_t>(asInt(ra));
+                break;
+            }
+            case Op::SetRet:
+                if (!needs(1)) continue;
+                releaseValue(m_pool, m.m_result);
+                m.m_result = *--sp;
+                break;
+            case Op::SetRet0:
+                releaseValue(m_pool, m.m_result);
+                m.m_result = makeInt(0);
+                break;
+            case Op::Pop:
+            case Op::PopN: {
+                const std::int64_t n = op == Op::Pop ? 1 : readU16BE(operand);
+                if (!needs(n)) continue;
+                for (std::int64_t i = 0; i < n; ++i)
+                    releaseValue(m_pool, *--sp);
+                break;
+            }
+            case Op::Link: {
+                if (!room(1)) continue;
+                *sp++ = makeTagged(Tag::FrameLink, fp);
+                const std::int64_t frame = height() - operand[0] - 2;
+                if (frame < 0) {
+                    invalid("Link " + std::to_string(operand[0]) +
+                                " finds fewer arguments on the stack",
+                            at);
+                    continue;
+                }
+                fp = static_cast<std::int32_t>(frame);
+                break;
+            }
+            case Op::UnLink:
+                if (!needs(1)) continue;
+                if (sp[-1].tag != Tag::FrameLink) {
+                    invalid("UnLink finds no frame link on the stack", at);
+                    continue;
+                }
+                fp = asInt(*--sp);
+                break;
+            case Op::Halt:
+                m.m_outcome = RunOutcome::Halted;
+                return;
+            case Op::SwapTEXT: {
+                if (!needs(2)) continue;
+                std::swap(sp[-1], sp[-2]);
+                break;
+            }
+        }
+    }
+}
+
+// Pushes count copies of the literal at a string-table offset. A string without its terminator
+// ends at the end of the table.
+bool Interpreter::pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at) {
+    const std::span<const std::uint8_t> table = m.m_applet.stringTable();
+    const std::size_t units = table.size() / 2;
+    if (offset >= units) {
+        m.invalidApplet("string offset " + std::to_string(offset) + " is past the string table",
+                        at);
+        return false;
+    }
+    std::u16string text;
+    for (std::size_t i = offset; i < units; ++i) {
+        const char16_t c = readU16LE(table.data() + 2 * i);
+        if (c == 0) break;
+        text.push_back(c);
+    }
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (m.m_stackTop == m.m_stackEnd && !m.growStack()) return false;
+        char16_t* copy = m.newText(text);
+        if (!copy) return false;
+        *m.m_stackTop++ = makeStringOwning(copy);
+    }
+    return true;
+}
+
+RunOutcome Machine::run() {
+    if (!m_applet.loaded()) return m_outcome = RunOutcome::NotLoaded;
+    m_outcome = RunOutcome::Stopped;
+    releaseValue(m_valuePool, m_result);
+    if (allocateStack() && initialiseGlobals()) Interpreter(*this).execute();
+    freeStack();
+    return m_outcome;
+}
+
+}  // namespace zintra

@@ -1,0 +1,224 @@
+// The machine's life around the interpreter: loading, global cells, the operand stack, the
+// built-in argument and result calls, and the error paths.
+#include "runtime/engine/machine.h"
+
+#include <string>
+
+#include "runtime/engine/conversions.h"
+
+namespace zintra {
+
+namespace {
+
+constexpr std::size_t kInitialStackValues = 512;
+
+}  // namespace
+
+Machine::Machine(EngineHost& host, const HandlerTable& handlers, std::size_t valuePoolLimit)
+    : m_valuePool(valuePoolLimit), m_host(host), m_handlers(handlers) {}
+
+Machine::~Machine() {
+    freeStack();
+    m_applet.release();
+}
+
+LoadResult Machine::load(const std::filesystem::path& path) {
+    const LoadResult result = m_applet.load(path);
+    if (result == LoadResult::OutOfMemory) m_host.fatalAlert("Fail to allocate memory");
+    return result;
+}
+
+LoadResult Machine::load(std::span<const std::uint8_t> bytes) {
+    const LoadResult result = m_applet.load(bytes);
+    if (result == LoadResult::OutOfMemory) m_host.fatalAlert("Fail to allocate memory");
+    return result;
+}
+
+RunOutcome Machine::runApplet(const std::filesystem::path& path) {
+    m_host.debugOutput("ZNApplet Load\n");
+    const LoadResult loaded = load(path);
+    RunOutcome outcome = RunOutcome::NotLoaded;
+    if (loaded == LoadResult::Loaded) {
+        outcome = run();
+    } else if (loaded == LoadResult::Refused) {
+        runtimeError("Invalid applet: " + m_applet.refusal());
+        outcome = RunOutcome::RuntimeError;
+    } else if (loaded == LoadResult::OutOfMemory) {
+        outcome = RunOutcome::OutOfMemory;
+    }
+    releaseGlobals();
+    m_applet.release();
+    m_host.debugOutput("ZNApplet Runtime Memory Released\n");
+    m_host.debugOutput("ZNApplet Quits\n");
+    return outcome;
+}
+
+bool Machine::initialiseGlobals() {
+    std::span<Value> cells = m_applet.globalCells();
+    std::size_t next = 0;
+    for (std::size_t r = 0; r < m_applet.globalRecordCount(); ++r) {
+        const GlobalRecord record = m_applet.globalRecord(r);
+        if (!isValueType(record.type)) {
+            invalidApplet("global record " + std::to_string(r) + " has the unknown type " +
+                              std::to_string(record.type),
+                          0);
+            return false;
+        }
+        // A header that counts fewer cells than its records need gets only the cells it counts.
+        const std::size_t n = record.size > 0 ? static_cast<std::size_t>(record.size) : 1;
+        for (std::size_t i = 0; i < n && next < cells.size(); ++i, ++next) {
+            const auto tag = static_cast<Tag>(record.type);
+            if (tag == Tag::String) {
+                char16_t* empty = newText(u"");
+                if (!empty) return false;
+                cells[next] = makeStringOwning(empty);
+            } else {
+                cells[next] = makeTagged(tag, 0);
+            }
+        }
+    }
+    return true;
+}
+
+void Machine::releaseGlobals() {
+    for (Value& cell : m_applet.globalCells())
+        releaseValue(m_valuePool, cell);
+}
+
+bool Machine::allocateStack() {
+    freeStack();
+    void* block = m_valuePool.allocate(kInitialStackValues * sizeof(Value));
+    if (!block) {
+        outOfMemory();
+        return false;
+    }
+    m_stackBase = m_stackTop = static_cast<Value*>(block);
+    m_stackEnd = m_stackBase + kInitialStackValues;
+    return true;
+}
+
+// Doubles the stack; amortised, so deep recursion costs no reallocation per call. Failing at
+// the value pool's limit is the "Running out memory" end of a runaway applet.
+bool Machine::growStack() {
+    const auto height = static_cast<std::size_t>(m_stackTop - m_stackBase);
+    const auto capacity = static_cast<std::size_t>(m_stackEnd - m_stackBase);
+    void* block = m_valuePool.reallocate(m_stackBase, 2 * capacity * sizeof(Value));
+    if (!block) {
+        outOfMemory();
+        return false;
+    }
+    m_stackBase = static_cast<Value*>(block);
+    m_stackTop = m_stackBase + height;
+    m_stackEnd = m_stackBase + 2 * capacity;
+    return true;
+}
+
+// Values still on the stack are not released one by one: their strings go with the value pool.
+void Machine::freeStack() {
+    m_valuePool.release(m_stackBase);
+    m_stackBase = m_stackTop = m_stackEnd = nullptr;
+}
+
+void Machine::runtimeError(std::string_view message) {
+    stop();
+    if (m_outcome != RunOutcome::OutOfMemory) m_outcome = RunOutcome::RuntimeError;
+    m_host.runtimeError(message);
+}
+
+void Machine::runtimeErrorWithoutMessage() {
+    stop();
+    if (m_outcome != RunOutcome::OutOfMemory) m_outcome = RunOutcome::RuntimeError;
+    m_host.runtimeError(std::nullopt);
+}
+
+void Machine::outOfMemory() {
+    const bool first = isRunning();
+    stop();
+    m_outcome = RunOutcome::OutOfMemory;
+    if (first) m_host.fatalAlert("Running out memory");
+}
+
+void Machine::invalidApplet(std::string_view what, std::uint32_t address) {
+    runtimeError("Invalid applet: " + std::string(what) + " at code address " +
+                 std::to_string(address));
+}
+
+char16_t* Machine::newText(std::u16string_view text) {
+    char16_t* block = duplicateText(m_valuePool, text);
+    if (!block) outOfMemory();
+    return block;
+}
+
+bool Machine::popArgument(Tag wanted, Value& out) {
+    if (m_stackTop == m_stackBase) {
+        invalidApplet("a built-in takes more arguments than the stack holds", m_builtinAddress);
+        return false;
+    }
+    out = *--m_stackTop;
+    if (out.tag > Tag::String) {
+        invalidApplet("a built-in argument is not a value", m_builtinAddress);
+        return false;
+    }
+    if (!convertValue(m_valuePool, out, wanted)) {
+        outOfMemory();
+        return false;
+    }
+    return true;
+}
+
+std::int32_t Machine::popInt() {
+    Value v;
+    return popArgument(Tag::Int, v) ? asInt(v) : 0;
+}
+
+std::int8_t Machine::popChar() {
+    Value v;
+    return popArgument(Tag::Char, v) ? asChar(v) : std::int8_t{0};
+}
+
+float Machine::popFloat() {
+    Value v;
+    return popArgument(Tag::Float, v) ? asFloat(v) : 0.0f;
+}
+
+OwnedString Machine::popString() {
+    Value v;
+    if (!popArgument(Tag::String, v)) return {};
+    return OwnedString(m_valuePool, v.text);
+}
+
+void Machine::storeResult(Value v) {
+    releaseValue(m_valuePool, m_result);
+    m_result = v;
+}
+
+void Machine::setResultNone() {
+    storeResult(makeNone());
+}
+void Machine::setResultInt(std::int32_t i) {
+    storeResult(makeInt(i));
+}
+void Machine::setResultChar(std::int8_t c) {
+    storeResult(makeChar(c));
+}
+void Machine::setResultFloat(float f) {
+    storeResult(makeFloat(f));
+}
+void Machine::setResultNullString() {
+    storeResult(makeNullString());
+}
+
+void Machine::setResultString(std::u16string_view text) {
+    char16_t* block = newText(text);
+    storeResult(block ? makeStringOwning(block) : makeNone());
+}
+
+void Machine::setResultString(OwnedString&& text) {
+    if (text.isNull()) {
+        storeResult(makeNullString());
+        return;
+    }
+    storeResult(makeStringOwning(text.release()));
+}
+
+}  // namespace zintra
