@@ -1,0 +1,68 @@
+// The applet writer.
+#include "compiler/applet_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "compiler/parser.h"
+
+namespace zintra {
+
+std::vector<std::uint8_t> encodeApplet(const CompileTables& tables, const SystemTime& buildTime) {
+    const std::span<const std::uint8_t> code = tables.code.bytes();
+    const std::vector<std::uint32_t>& floats = tables.constants.floatBits();
+    const std::vector<char16_t>& strings = tables.constants.strings();
+    const std::vector<VariableSymbol>& globals = tables.symbols.globals();
+
+    AppletHeader header;
+    header.buildTime = buildTime;
+    header.codeSize = static_cast<std::uint32_t>(code.size());
+    header.floatTableSize = static_cast<std::uint32_t>(4 * floats.size());
+    header.globalRecordSize = static_cast<std::uint32_t>(kGlobalRecordSize * globals.size());
+    header.stringTableSize = static_cast<std::uint32_t>(2 * strings.size());
+    header.globalCellCount = static_cast<std::uint32_t>(tables.symbols.globalCellTotal());
+
+    std::vector<std::uint8_t> out(kHeaderSize + header.codeSize + header.floatTableSize +
+                                  header.stringTableSize + header.globalRecordSize);
+    std::uint8_t* p = out.data();
+    encodeHeader(header, std::span<std::uint8_t, kHeaderSize>(p, kHeaderSize));
+    p += kHeaderSize;
+    p = std::copy(code.begin(), code.end(), p);
+    for (std::uint32_t bits : floats) {
+        writeU32LE(p, bits);
+        p += 4;
+    }
+    for (char16_t c : strings) {
+        writeU16LE(p, c);
+        p += 2;
+    }
+    for (const VariableSymbol& g : globals) {
+        const GlobalRecord record{g.name, static_cast<std::int32_t>(g.type), g.size,
+                                  static_cast<std::int32_t>(g.location)};
+        encodeGlobalRecord(record,
+                           std::span<std::uint8_t, kGlobalRecordSize>(p, kGlobalRecordSize));
+        p += kGlobalRecordSize;
+    }
+    return out;
+}
+
+bool writeAppletFile(const std::string& path, std::span<const std::uint8_t> applet) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    std::size_t written = 0;
+    while (written < applet.size()) {
+        const ssize_t n = ::write(fd, applet.data() + written, applet.size() - written);
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    return closed && written == applet.size();
+}
+
+std::string appletPathFor(const std::string& sourcePath) {
+    const std::size_t point = sourcePath.find('.');
+    if (point == std::string::npos) return sourcePath + ".app";
+    return sourcePath.substr(0, point + 1) + "app";
+}
+
+}  // namespace zintra

@@ -1,0 +1,25 @@
+// The applet writer: the only part of the compiler that knows the applet file's layout.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/applet_format.h"
+
+namespace zintra {
+
+struct CompileTables;
+
+// Header, then code, float table, string table and global records, end to end.
+std::vector<std::uint8_t> encodeApplet(const CompileTables& tables, const SystemTime& buildTime);
+
+// Replaces any file of that name. False when it cannot be created or fully written.
+bool writeAppletFile(const std::string& path, std::span<const std::uint8_t> applet);
+
+// The source path up to and including its first '.' anywhere (folders included) followed by
+// "app", or the whole path followed by ".app" when it has no point at all.
+std::string appletPathFor(const std::string& sourcePath);
+
+}  // namespace zintra

@@ -1,0 +1,85 @@
+// The one-pass recursive-descent parser: declarations, functions, statements and expressions,
+// emitting straight into the code buffer as it reads. Each parse function is named after the
+// rule it parses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compiler/code_buffer.h"
+#include "compiler/define_table.h"
+#include "compiler/lexer.h"
+#include "compiler/source_files.h"
+#include "compiler/tables.h"
+
+namespace zintra {
+
+// Everything one compile fills; the parser works on it, the applet writer reads it.
+struct CompileTables {
+    CodeBuffer code;
+    ConstantTables constants;
+    SymbolTables symbols;
+    DefineTable defines;
+    IncludeStack includes;
+
+    void clear();
+};
+
+class Parser {
+  public:
+    Parser(Lexer& lexer, CompileTables& tables);
+
+    // Compiles the text the lexer is on up to its end; for the main text (no include open) it
+    // first emits the start sequence and at the end points its Call at main.
+    void program();
+
+  private:
+    static constexpr int kNoLabel = -1;
+
+    // statements and declarations
+    void declaration(ValueType type);
+    void declarationList(ValueType type, std::u16string name, bool global);
+    std::int32_t arraySize();
+    void functionDefinition(const std::u16string& name);
+    int parameterList();
+    void includeStatement();
+    void defineStatement();
+    void statement();
+    void compoundStatement();
+    void ifStatement();
+    void whileStatement();
+    void doStatement();
+    void forStatement();
+    void returnStatement();
+    void jumpStatement(int label, const char* missingMessage);
+    void expressionStatement();
+
+    // expressions
+    bool expression();
+    void requiredExpression();
+    void orExpression();
+    void andExpression();
+    void comparison();
+    void additive();
+    void multiplicative();
+    void unary();
+    void primary();
+    void variable(bool local, std::int64_t location);
+    void callArguments(int count, const ValueType* types);
+    void incrementRewrite(Op globalForm);
+
+    void expect(Token token);
+    [[noreturn]] void fail(std::string message) const;
+    void advance() { m_lexer.next(); }
+    Token token() const { return m_lexer.token(); }
+
+    Lexer& m_lexer;
+    CompileTables& m_tables;
+    CodeBuffer& m_code;
+    int m_breakLabel = kNoLabel;
+    int m_continueLabel = kNoLabel;
+    int m_returnLabel = kNoLabel;
+};
+
+}  // namespace zintra

@@ -1,0 +1,94 @@
+// Source loading and the include stack.
+#include "compiler/source_files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "compiler/lexer.h"
+#include "compiler/token.h"
+#include "platform/code_page.h"
+#include "platform/path_mapping.h"
+
+namespace zintra {
+namespace {
+
+enum class ReadResult { Ok, CannotOpen, CannotRead };
+
+ReadResult readWholeFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ReadResult::CannotOpen;
+    bytes.clear();
+    char buffer[65536];
+    ReadResult result = ReadResult::Ok;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            result = ReadResult::CannotRead;
+            break;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return result;
+}
+
+std::u16string decodeSource(const std::string& bytes) {
+    std::u16string text = decodeSourceText(bytes);
+    const std::size_t nul = text.find(char16_t{0});
+    if (nul != std::u16string::npos) text.resize(nul);
+    // A second mark after the one that told the encoding would reach the lexer as a character.
+    if (!text.empty() && text[0] == 0xFEFF) text[0] = u' ';
+    return text;
+}
+
+std::string quotedPath(const std::u16string& path) {
+    return "'" + utf16ToUtf8(path) + "'";
+}
+
+}  // namespace
+
+SourceText loadSourceFile(const std::string& path) {
+    std::string bytes;
+    switch (readWholeFile(path, bytes)) {
+        case ReadResult::CannotOpen:
+            return {false, {}, "Unable to open file"};
+        case ReadResult::CannotRead:
+            return {false, {}, "Unable to read file"};
+        case ReadResult::Ok:
+            break;
+    }
+    return {true, decodeSource(bytes), {}};
+}
+
+// The checks come in the original's order: a missing file is reported before the depth.
+void IncludeStack::enter(Lexer& lexer) {
+    const std::u16string written = lexer.text();
+    const std::string path = mapPath(written);
+    std::string bytes;
+    const ReadResult read = readWholeFile(path, bytes);
+    if (read == ReadResult::CannotOpen)
+        lexer.fail("Unable to load include file " + quotedPath(written), lexer.tokenLine());
+    if (depth() >= kMaxDepth) lexer.fail("only 3 levels of includes allowed", lexer.tokenLine());
+    if (read == ReadResult::CannotRead)
+        lexer.fail("Unable to read include file " + quotedPath(written), lexer.tokenLine());
+
+    auto frame = std::make_unique<Frame>();
+    frame->text = decodeSource(bytes);
+    frame->savedText = lexer.source();
+    frame->savedPosition = lexer.position();
+    frame->savedLine = lexer.line();
+    frame->savedFileName = lexer.fileName();
+    const char16_t* text = frame->text.c_str();
+    m_frames.push_back(std::move(frame));
+    lexer.restart(text, 0, 1, path);
+}
+
+void IncludeStack::leave(Lexer& lexer) {
+    Frame& frame = *m_frames.back();
+    lexer.restart(frame.savedText, frame.savedPosition, frame.savedLine, frame.savedFileName);
+    m_frames.pop_back();
+    lexer.setToken(Token::Identifier);
+}
+
+}  // namespace zintra
