@@ -86,10 +86,11 @@ LoadResult Applet::loadFrom(AppletReader& reader) {
     const long got = reader.read(bytes, kHeaderSize);
     if (got < 0) return LoadResult::Unreadable;
     if (static_cast<std::size_t>(got) < kHeaderSize) return LoadResult::TooShort;
-    m_header = decodeHeader(std::span<const std::uint8_t, kHeaderSize>(bytes));
-    if (m_header.magic != kAppletMagic) return LoadResult::UnknownFormat;
-    m_refusal = headerBoundsProblem(m_header);
+    const AppletHeader header = decodeHeader(std::span<const std::uint8_t, kHeaderSize>(bytes));
+    if (header.magic != kAppletMagic) return LoadResult::UnknownFormat;
+    m_refusal = headerBoundsProblem(header);
     if (!m_refusal.empty()) return LoadResult::Refused;
+    m_header = header;
     if (!allocateSections()) {
         release();
         return LoadResult::OutOfMemory;
