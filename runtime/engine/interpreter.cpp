@@ -47,17 +47,26 @@ class Interpreter {
     void execute();
 
   private:
-    bool copyOf(const Value& v, Value& out);
+    bool copyString(const Value& v, Value& out);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
     bool arithmeticError(OperatorError error);
+
+    // The error paths, kept out of the loop's way.
+    [[gnu::cold, gnu::noinline]] void invalid(const std::string& what, std::uint32_t at);
+    [[gnu::cold, gnu::noinline]] void underflow(Op op, std::uint32_t at);
+    [[gnu::cold, gnu::noinline]] void badGlobal(std::int64_t index, std::int64_t count,
+                                                std::uint32_t at);
+    [[gnu::cold, gnu::noinline]] void badFrame(std::int64_t index, std::int64_t height,
+                                               std::uint32_t at);
+    [[gnu::cold, gnu::noinline]] void badTarget(Op op, std::uint32_t target, std::uint32_t at);
 
     Machine& m;
     MemoryPool& m_pool;
 };
 
-// The copy a Get, Set or increment makes: a string is duplicated.
-bool Interpreter::copyOf(const Value& v, Value& out) {
-    if (!isString(v) || v.text == nullptr) {
+// The copy a Get, Set or increment makes of a string: a duplicate of its own.
+bool Interpreter::copyString(const Value& v, Value& out) {
+    if (v.text == nullptr) {
         out = v;
         return true;
     }
@@ -76,15 +85,42 @@ bool Interpreter::arithmeticError(OperatorError error) {
     return true;
 }
 
+void Interpreter::invalid(const std::string& what, std::uint32_t at) {
+    m.invalidApplet(what, at);
+}
+
+void Interpreter::underflow(Op op, std::uint32_t at) {
+    invalid(opName(op) + " finds too few values on the stack", at);
+}
+
+void Interpreter::badGlobal(std::int64_t index, std::int64_t count, std::uint32_t at) {
+    invalid("global cell " + std::to_string(index) + " is outside the " + std::to_string(count) +
+                " global cells",
+            at);
+}
+
+void Interpreter::badFrame(std::int64_t index, std::int64_t height, std::uint32_t at) {
+    invalid("frame cell " + std::to_string(index) + " is outside the stack of " +
+                std::to_string(height) + " values",
+            at);
+}
+
+void Interpreter::badTarget(Op op, std::uint32_t target, std::uint32_t at) {
+    invalid(opName(op) + " target " + std::to_string(target) + " is past the end of the code", at);
+}
+
+// The hot state (program counter, stack pointers, frame pointer) lives in locals whose
+// addresses are never taken, so that the compiler keeps them in registers. The machine's copy
+// of the stack is brought up to date around every call that uses it.
 void Interpreter::execute() {
     const std::span<const std::uint8_t> codeSpan = m.m_applet.code();
     const std::uint8_t* const code = codeSpan.data();
     const auto codeSize = static_cast<std::uint32_t>(codeSpan.size());
     const std::span<Value> globalSpan = m.m_applet.globalCells();
     Value* const globals = globalSpan.data();
-    const std::int64_t globalCount = static_cast<std::int64_t>(globalSpan.size());
+    const auto globalCount = static_cast<std::int64_t>(globalSpan.size());
     const std::uint8_t* const floats = m.m_applet.floatTable().data();
-    const std::uint32_t floatCount = static_cast<std::uint32_t>(m.m_applet.floatTable().size() / 4);
+    const auto floatCount = static_cast<std::uint32_t>(m.m_applet.floatTable().size() / 4);
     const std::atomic<bool>& runFlag = m.m_runFlag;
 
     Value* base = m.m_stackBase;
@@ -95,30 +131,6 @@ void Interpreter::execute() {
     std::int32_t pendingOffset = 0;
     bool pendingIndexed = false;
 
-    // The machine's view of the stack is brought up to date around every call that uses it.
-    auto saveStack = [&] { m.m_stackTop = sp; };
-    auto loadStack = [&] {
-        base = m.m_stackBase;
-        sp = m.m_stackTop;
-        end = m.m_stackEnd;
-    };
-    struct SaveOnExit {
-        Machine& machine;
-        Value*& top;
-        ~SaveOnExit() { machine.m_stackTop = top; }
-    } saveOnExit{m, sp};
-
-    auto height = [&] { return static_cast<std::int64_t>(sp - base); };
-    auto room = [&](std::int64_t n) {
-        while (end - sp < n) {
-            saveStack();
-            if (!m.growStack()) return false;
-            loadStack();
-        }
-        return true;
-    };
-    auto invalid = [&](const std::string& what, std::uint32_t at) { m.invalidApplet(what, at); };
-
     while (runFlag.load(std::memory_order_relaxed)) {
         const std::int32_t k = pendingOffset;
         const bool indexed = pendingIndexed;
@@ -126,95 +138,83 @@ void Interpreter::execute() {
         pendingIndexed = false;
 
         const std::uint32_t at = pc;
-        if (pc >= codeSize) {
+        if (pc >= codeSize) [[unlikely]] {
             invalid("the code ends without Halt", at);
             continue;
         }
         const std::uint8_t byte = code[pc++];
-        if (!isOpcode(byte)) {
+        if (!isOpcode(byte)) [[unlikely]] {
             m.runtimeError("Undefined opcode");
             continue;
         }
         const auto op = static_cast<Op>(byte);
-        if (codeSize - pc < kWidths[byte]) {
+        if (codeSize - pc < kWidths[byte]) [[unlikely]] {
             invalid("the operand of " + opName(op) + " runs past the end of the code", at);
             continue;
         }
         const std::uint8_t* const operand = code + pc;
         pc += kWidths[byte];
 
-        // Stack depth an instruction needs before it may touch the top Values.
-        auto needs = [&](std::int64_t n) {
-            if (height() >= n) return true;
-            invalid(opName(op) + " finds too few values on the stack", at);
-            return false;
-        };
-        auto globalCell = [&](Value*& cell) {
-            const std::int64_t index = std::int64_t{readU16BE(operand)} + k;
-            if (index >= 0 && index < globalCount) {
-                cell = globals + index;
+        const std::int64_t height = sp - base;
+        // Room for n more Values; growing moves the stack, so no cell pointer survives it.
+        auto room = [&](std::int64_t n) {
+            if (end - sp >= n) [[likely]]
                 return true;
-            }
-            invalid("global cell " + std::to_string(index) + " is outside the " +
-                        std::to_string(globalCount) + " global cells",
-                    at);
-            return false;
+            m.m_stackTop = sp;
+            const bool grown = m.growStack(n);
+            base = m.m_stackBase;
+            sp = m.m_stackTop;
+            end = m.m_stackEnd;
+            return grown;
         };
-        auto frameCell = [&](Value*& cell) {
-            const std::int64_t index = std::int64_t{fp} + readU16BE(operand) + k;
-            if (index >= 0 && index < height()) {
-                cell = base + index;
-                return true;
-            }
-            invalid("frame cell " + std::to_string(index) + " is outside the stack of " +
-                        std::to_string(height()) + " values",
-                    at);
-            return false;
-        };
+        const std::int64_t globalIndex = std::int64_t{readU16BE(operand)} + k;
+        const std::int64_t frameIndex = std::int64_t{fp} + readU16BE(operand) + k;
+        const bool globalOk = globalIndex >= 0 && globalIndex < globalCount;
+        const bool frameOk = frameIndex >= 0 && frameIndex < height;
         // Constants push k copies after Array, else one.
         const std::int64_t copies = indexed ? std::max(k, 0) : 1;
 
         switch (op) {
-            case Op::CInt: {
-                if (!room(copies)) continue;
-                const Value v = makeInt(readI32BE(operand));
-                for (std::int64_t i = 0; i < copies; ++i)
-                    *sp++ = v;
-                break;
-            }
-            case Op::CChar: {
-                if (!room(copies)) continue;
-                const Value v = makeChar(static_cast<std::int8_t>(operand[0]));
-                for (std::int64_t i = 0; i < copies; ++i)
-                    *sp++ = v;
-                break;
-            }
+            case Op::CInt:
+            case Op::CChar:
             case Op::CFloat: {
-                const std::uint32_t index = readU16BE(operand);
-                if (index >= floatCount) {
-                    invalid("float index " + std::to_string(index) + " is past the float table",
-                            at);
-                    continue;
+                Value v;
+                if (op == Op::CInt) {
+                    v = makeInt(readI32BE(operand));
+                } else if (op == Op::CChar) {
+                    v = makeChar(static_cast<std::int8_t>(operand[0]));
+                } else {
+                    const std::uint32_t index = readU16BE(operand);
+                    if (index >= floatCount) [[unlikely]] {
+                        invalid("float index " + std::to_string(index) + " is past the float table",
+                                at);
+                        continue;
+                    }
+                    const std::uint32_t bits = readU32LE(floats + 4 * index);
+                    float f = 0.0f;
+                    std::memcpy(&f, &bits, sizeof f);
+                    v = makeFloat(f);
                 }
                 if (!room(copies)) continue;
-                const std::uint32_t bits = readU32LE(floats + 4 * index);
-                float f = 0.0f;
-                std::memcpy(&f, &bits, sizeof f);
-                const Value v = makeFloat(f);
                 for (std::int64_t i = 0; i < copies; ++i)
                     *sp++ = v;
                 break;
             }
             case Op::CString:
-                saveStack();
+                m.m_stackTop = sp;
                 if (!pushStringLiteral(readU16BE(operand), copies, at)) continue;
-                loadStack();
+                base = m.m_stackBase;
+                sp = m.m_stackTop;
+                end = m.m_stackEnd;
                 break;
             case Op::ToInt:
             case Op::ToChar:
             case Op::ToFloat:
             case Op::ToString: {
-                if (!needs(1)) continue;
+                if (height < 1) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
                 const auto to = static_cast<Tag>(byte - static_cast<int>(Op::ToInt));
                 if (sp[-1].tag != to && !convertValue(m_pool, sp[-1], to)) {
                     m.outOfMemory();
@@ -224,33 +224,56 @@ void Interpreter::execute() {
             }
             case Op::GetG:
             case Op::GetL: {
-                if (!room(1)) continue;  // first: growing moves the frame cells
-                Value* cell = nullptr;
-                if (!(op == Op::GetG ? globalCell(cell) : frameCell(cell))) continue;
-                if (!copyOf(*cell, *sp)) continue;
-                ++sp;
+                const bool global = op == Op::GetG;
+                if (!(global ? globalOk : frameOk)) [[unlikely]] {
+                    if (global)
+                        badGlobal(globalIndex, globalCount, at);
+                    else
+                        badFrame(frameIndex, height, at);
+                    continue;
+                }
+                if (!room(1)) continue;
+                const Value& cell = global ? globals[globalIndex] : base[frameIndex];
+                if (!isString(cell)) {
+                    *sp++ = cell;
+                } else {
+                    if (!copyString(cell, *sp)) continue;
+                    ++sp;
+                }
                 break;
             }
             case Op::SetG:
             case Op::SetL: {
-                if (!needs(1)) continue;
-                Value* cell = nullptr;
-                if (!(op == Op::SetG ? globalCell(cell) : frameCell(cell))) continue;
+                const bool global = op == Op::SetG;
+                if (height < 1) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
+                if (!(global ? globalOk : frameOk)) [[unlikely]] {
+                    if (global)
+                        badGlobal(globalIndex, globalCount, at);
+                    else
+                        badFrame(frameIndex, height, at);
+                    continue;
+                }
+                Value& cell = global ? globals[globalIndex] : base[frameIndex];
                 // Copy first: the cell may be the top Value itself.
-                Value copy;
-                if (!copyOf(sp[-1], copy)) continue;
-                releaseValue(m_pool, *cell);
-                *cell = copy;
+                Value copy = sp[-1];
+                if (isString(copy) && !copyString(sp[-1], copy)) continue;
+                releaseValue(m_pool, cell);
+                cell = copy;
                 break;
             }
-            case Op::Array: {
-                if (!needs(1)) continue;
+            case Op::Array:
+                if (height < 1) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
                 --sp;
                 pendingOffset = intOf(*sp);
                 pendingIndexed = true;
                 releaseValue(m_pool, *sp);
                 break;
-            }
             case Op::IncGA:
             case Op::DecGA:
             case Op::IncLA:
@@ -261,17 +284,28 @@ void Interpreter::execute() {
             case Op::DecLB: {
                 const bool global =
                     op == Op::IncGA || op == Op::DecGA || op == Op::IncGB || op == Op::DecGB;
-                const bool increment =
-                    op == Op::IncGA || op == Op::IncLA || op == Op::IncGB || op == Op::IncLB;
+                const std::int32_t delta =
+                    op == Op::IncGA || op == Op::IncLA || op == Op::IncGB || op == Op::IncLB ? 1
+                                                                                             : -1;
                 const bool after =
                     op == Op::IncGA || op == Op::DecGA || op == Op::IncLA || op == Op::DecLA;
+                if (!(global ? globalOk : frameOk)) [[unlikely]] {
+                    if (global)
+                        badGlobal(globalIndex, globalCount, at);
+                    else
+                        badFrame(frameIndex, height, at);
+                    continue;
+                }
                 if (!room(1)) continue;
-                Value* cell = nullptr;
-                if (!(global ? globalCell(cell) : frameCell(cell))) continue;
-                if (after) stepCell(*cell, increment ? 1 : -1);
-                if (!copyOf(*cell, *sp)) continue;
+                Value& cell = global ? globals[globalIndex] : base[frameIndex];
+                if (after) stepCell(cell, delta);
+                if (!isString(cell)) {
+                    *sp = cell;
+                } else if (!copyString(cell, *sp)) {
+                    continue;
+                }
                 ++sp;
-                if (!after) stepCell(*cell, increment ? 1 : -1);
+                if (!after) stepCell(cell, delta);
                 break;
             }
             case Op::Add:
@@ -279,7 +313,10 @@ void Interpreter::execute() {
             case Op::Mult:
             case Op::Div:
             case Op::Mod: {
-                if (!needs(2)) continue;
+                if (height < 2) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
                 Value& a = sp[-2];
                 Value& b = sp[-1];
                 if (isInt(a) && isInt(b)) {
@@ -307,16 +344,25 @@ void Interpreter::execute() {
                 break;
             }
             case Op::Neg:
-                if (!needs(1)) continue;
+                if (height < 1) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
                 if (arithmeticError(negate(m_pool, sp[-1]))) continue;
                 break;
             case Op::Not:
-                if (!needs(1)) continue;
+                if (height < 1) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
                 sp[-1] = makeInt(truthOf(m_pool, sp[-1]) ? 0 : 1);
                 break;
             case Op::And:
             case Op::Or: {
-                if (!needs(2)) continue;
+                if (height < 2) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
                 const bool b = truthOf(m_pool, sp[-1]);
                 const bool a = truthOf(m_pool, sp[-2]);
                 --sp;
@@ -329,7 +375,10 @@ void Interpreter::execute() {
             case Op::LTE:
             case Op::GT:
             case Op::GTE: {
-                if (!needs(2)) continue;
+                if (height < 2) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
                 Value& a = sp[-2];
                 Value& b = sp[-1];
                 if (isInt(a) && isInt(b)) {
@@ -369,10 +418,8 @@ void Interpreter::execute() {
             case Op::JmpNZ:
             case Op::Call: {
                 const std::uint32_t target = readU16BE(operand);
-                if (target >= codeSize) {
-                    invalid(opName(op) + " target " + std::to_string(target) +
-                                " is past the end of the code",
-                            at);
+                if (target >= codeSize) [[unlikely]] {
+                    badTarget(op, target, at);
                     continue;
                 }
                 if (op == Op::Jmp) {
@@ -382,9 +429,13 @@ void Interpreter::execute() {
                     *sp++ = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(pc));
                     pc = target;
                 } else {
-                    if (!needs(1)) continue;
+                    if (height < 1) [[unlikely]] {
+                        underflow(op, at);
+                        continue;
+                    }
                     --sp;
-                    if (truthOf(m_pool, *sp) == (op == Op::JmpNZ)) pc = target;
+                    const bool truth = isInt(*sp) ? asInt(*sp) != 0 : truthOf(m_pool, *sp);
+                    if (truth == (op == Op::JmpNZ)) pc = target;
                 }
                 break;
             }
@@ -397,12 +448,15 @@ void Interpreter::execute() {
                                        "' is not available in this build");
                         continue;
                     }
-                    saveStack();
+                    m.m_stackTop = sp;
                     m.m_builtinAddress = at;
                     m.setResultNone();
                     handler(m);
-                    loadStack();
-                    // A handler may pop into the caller's frame; the frame checks catch that.
+                    // A handler pops, and may pop into the caller's frame: the frame checks
+                    // of later instructions see the new height.
+                    base = m.m_stackBase;
+                    sp = m.m_stackTop;
+                    end = m.m_stackEnd;
                 }
                 if (!room(1)) continue;
                 // The result cell moves to the stack; a string is no longer the cell's.
@@ -412,16 +466,19 @@ void Interpreter::execute() {
             }
             case Op::Ret: {
                 const std::int64_t n = operand[0];
-                if (!needs(1)) continue;
-                if (sp[-1].tag != Tag::ReturnAddress) {
+                if (height < 1) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
+                if (sp[-1].tag != Tag::ReturnAddress) [[unlikely]] {
                     invalid("Ret finds no return address on the stack", at);
                     continue;
                 }
-                const Value ra = *--sp;
-                if (height() < n) {
+                if (height - 1 < n) [[unlikely]] {
                     invalid("Ret " + std::to_string(n) + " finds fewer arguments on the stack", at);
                     continue;
                 }
+                const Value ra = *--sp;
                 for (std::int64_t i = 0; i < n; ++i)
                     releaseValue(m_pool, *--sp);
                 *sp++ = m.m_result;  // room: the return address's slot is free
@@ -430,7 +487,10 @@ void Interpreter::execute() {
                 break;
             }
             case Op::SetRet:
-                if (!needs(1)) continue;
+                if (height < 1) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
                 releaseValue(m_pool, m.m_result);
                 m.m_result = *--sp;
                 break;
@@ -441,27 +501,33 @@ void Interpreter::execute() {
             case Op::Pop:
             case Op::PopN: {
                 const std::int64_t n = op == Op::Pop ? 1 : readU16BE(operand);
-                if (!needs(n)) continue;
+                if (height < n) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
                 for (std::int64_t i = 0; i < n; ++i)
                     releaseValue(m_pool, *--sp);
                 break;
             }
             case Op::Link: {
-                if (!room(1)) continue;
-                *sp++ = makeTagged(Tag::FrameLink, fp);
-                const std::int64_t frame = height() - operand[0] - 2;
-                if (frame < 0) {
+                const std::int64_t frame = height + 1 - operand[0] - 2;
+                if (frame < 0) [[unlikely]] {
                     invalid("Link " + std::to_string(operand[0]) +
                                 " finds fewer arguments on the stack",
                             at);
                     continue;
                 }
+                if (!room(1)) continue;
+                *sp++ = makeTagged(Tag::FrameLink, fp);
                 fp = static_cast<std::int32_t>(frame);
                 break;
             }
             case Op::UnLink:
-                if (!needs(1)) continue;
-                if (sp[-1].tag != Tag::FrameLink) {
+                if (height < 1) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
+                if (sp[-1].tag != Tag::FrameLink) [[unlikely]] {
                     invalid("UnLink finds no frame link on the stack", at);
                     continue;
                 }
@@ -469,14 +535,18 @@ void Interpreter::execute() {
                 break;
             case Op::Halt:
                 m.m_outcome = RunOutcome::Halted;
+                m.m_stackTop = sp;
                 return;
-            case Op::SwapTEXT: {
-                if (!needs(2)) continue;
+            case Op::SwapTEXT:
+                if (height < 2) [[unlikely]] {
+                    underflow(op, at);
+                    continue;
+                }
                 std::swap(sp[-1], sp[-2]);
                 break;
-            }
         }
     }
+    m.m_stackTop = sp;
 }
 
 // Pushes count copies of the literal at a string-table offset. A string without its terminator
@@ -496,7 +566,7 @@ bool Interpreter::pushStringLiteral(std::uint32_t offset, std::int64_t count, st
         text.push_back(c);
     }
     for (std::int64_t i = 0; i < count; ++i) {
-        if (m.m_stackTop == m.m_stackEnd && !m.growStack()) return false;
+        if (m.m_stackTop == m.m_stackEnd && !m.growStack(1)) return false;
         char16_t* copy = m.newText(text);
         if (!copy) return false;
         *m.m_stackTop++ = makeStringOwning(copy);

@@ -97,19 +97,25 @@ bool Machine::allocateStack() {
     return true;
 }
 
-// Doubles the stack; amortised, so deep recursion costs no reallocation per call. Failing at
-// the value pool's limit is the "Running out memory" end of a runaway applet.
-bool Machine::growStack() {
+// Doubles the stack until it has room for more Values; amortised, so deep recursion costs no
+// reallocation per call. Failing at the value pool's limit is the "Running out memory" end of a
+// runaway applet.
+bool Machine::growStack(std::int64_t room) {
     const auto height = static_cast<std::size_t>(m_stackTop - m_stackBase);
-    const auto capacity = static_cast<std::size_t>(m_stackEnd - m_stackBase);
-    void* block = m_valuePool.reallocate(m_stackBase, 2 * capacity * sizeof(Value));
+    std::size_t capacity = static_cast<std::size_t>(m_stackEnd - m_stackBase);
+    const auto wanted = height + static_cast<std::size_t>(room);
+    constexpr std::size_t kMostValues = std::size_t{1} << 40;  // beyond any pool limit
+    while (capacity < wanted && capacity < kMostValues)
+        capacity *= 2;
+    void* block =
+        capacity < wanted ? nullptr : m_valuePool.reallocate(m_stackBase, capacity * sizeof(Value));
     if (!block) {
         outOfMemory();
         return false;
     }
     m_stackBase = static_cast<Value*>(block);
     m_stackTop = m_stackBase + height;
-    m_stackEnd = m_stackBase + 2 * capacity;
+    m_stackEnd = m_stackBase + capacity;
     return true;
 }
 

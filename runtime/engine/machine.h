@@ -95,7 +95,7 @@ class Machine {
     bool allocateStack();
     void freeStack();
     bool popArgument(Tag wanted, Value& out);
-    bool growStack();
+    bool growStack(std::int64_t room);
     void storeResult(Value v);
     void invalidApplet(std::string_view what, std::uint32_t address);
 
