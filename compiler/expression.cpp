@@ -183,6 +183,7 @@ void Parser::incrementRewrite(Op globalForm) {
 // A name is looked up among the locals, the globals, the functions and the built-ins, in this
 // order, so each hides the ones after it.
 void Parser::primary() {
+    const Nesting nesting(*this);
     switch (token()) {
         case Token::Identifier: {
             const std::u16string& name = m_lexer.text();

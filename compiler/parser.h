@@ -36,6 +36,21 @@ class Parser {
 
   private:
     static constexpr int kNoLabel = -1;
+    // Statements and parenthesised, subscripted, cast or argument expressions recurse; a bound
+    // on their nesting keeps a hostile source from exhausting the stack.
+    static constexpr int kMaxNesting = 256;
+
+    // Counts one level of nesting for as long as it lives.
+    class Nesting {
+      public:
+        explicit Nesting(Parser& parser);
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+      private:
+        Parser& m_parser;
+    };
 
     // statements and declarations
     void declaration(ValueType type);
@@ -80,6 +95,7 @@ class Parser {
     int m_breakLabel = kNoLabel;
     int m_continueLabel = kNoLabel;
     int m_returnLabel = kNoLabel;
+    int m_depth = 0;
 };
 
 }  // namespace zintra

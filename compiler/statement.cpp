@@ -32,6 +32,11 @@ void CompileTables::clear() {
     *this = CompileTables{};
 }
 
+Parser::Nesting::Nesting(Parser& parser) : m_parser(parser) {
+    if (++m_parser.m_depth > kMaxNesting)
+        m_parser.fail("nested too deeply: at most 256 levels of statements and expressions");
+}
+
 Parser::Parser(Lexer& lexer, CompileTables& tables)
     : m_lexer(lexer), m_tables(tables), m_code(tables.code) {}
 
@@ -212,6 +217,7 @@ void Parser::defineStatement() {
 //            | expression ";"
 // A stray ";" after a statement is skipped. A loop's labels hold only inside it.
 void Parser::statement() {
+    const Nesting nesting(*this);
     const int savedBreak = m_breakLabel;
     const int savedContinue = m_continueLabel;
     switch (token()) {
