@@ -1,0 +1,180 @@
+// The math, random and time built-ins. Float functions compute in double precision and narrow
+// once; random numbers come from one process-wide generator seeded from the system's entropy.
+#include "runtime/lib/math.h"
+
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+#include <random>
+
+#include "core/applet_format.h"
+#include "runtime/engine/machine.h"
+
+namespace zintra {
+namespace {
+
+// Every float built-in widens its arguments to double, calls the double-precision library and
+// rounds the result to single precision once. Domain errors and overflow pass through as the
+// library's NaN or infinity (a finite double beyond the float range narrows to an infinity);
+// nothing is reported.
+template <double (*function)(double)>
+void floatFunction(Machine& m) {
+    const double x = m.popFloat();
+    m.setResultFloat(static_cast<float>(function(x)));
+}
+
+double cosine(double x) {
+    return std::cos(x);
+}
+double sine(double x) {
+    return std::sin(x);
+}
+double tangent(double x) {
+    return std::tan(x);
+}
+double arcCosine(double x) {
+    return std::acos(x);
+}
+double arcSine(double x) {
+    return std::asin(x);
+}
+double arcTangent(double x) {
+    return std::atan(x);
+}
+double hyperbolicCosine(double x) {
+    return std::cosh(x);
+}
+double hyperbolicSine(double x) {
+    return std::sinh(x);
+}
+double hyperbolicTangent(double x) {
+    return std::tanh(x);
+}
+double exponential(double x) {
+    return std::exp(x);
+}
+double naturalLog(double x) {
+    return std::log(x);
+}
+double decimalLog(double x) {
+    return std::log10(x);
+}
+double squareRoot(double x) {
+    return std::sqrt(x);
+}
+double roundDown(double x) {
+    return std::floor(x);
+}
+double roundUp(double x) {
+    return std::ceil(x);
+}
+double magnitude(double x) {
+    return std::fabs(x);
+}
+
+// Base first, exponent second in the call, so the exponent is popped first.
+void pow(Machine& m) {
+    const double y = m.popFloat();
+    const double x = m.popFloat();
+    m.setResultFloat(static_cast<float>(std::pow(x, y)));
+}
+
+// The platform's pseudo-random source: one generator for the whole process, seeded once from
+// the system's entropy, so every run draws another sequence and no applet can seed it. The
+// Mersenne Twister yields uniformly distributed 32-bit numbers. The lock only matters for tests
+// that run several machines at once; an applet draws from its one thread.
+struct RandomSource {
+    std::mutex lock;
+    std::mt19937 generator = seededFromEntropy();
+
+    static std::mt19937 seededFromEntropy() {
+        std::random_device entropy;
+        std::seed_seq seed{entropy(), entropy(), entropy(), entropy(),
+                           entropy(), entropy(), entropy(), entropy()};
+        return std::mt19937(seed);
+    }
+};
+
+RandomSource& randomSource() {
+    static RandomSource source;
+    return source;
+}
+
+std::uint32_t drawRandom() {
+    RandomSource& source = randomSource();
+    const std::lock_guard<std::mutex> guard(source.lock);
+    return static_cast<std::uint32_t>(source.generator());
+}
+
+// A coin toss: the lowest bit of one draw.
+void rand(Machine& m) {
+    m.setResultInt(static_cast<std::int32_t>(drawRandom() & 1));
+}
+
+// floor(u / 2^32 * n) in double precision: 0 .. n-1 for n > 0; always 0 for n = 0; n .. -1 for
+// n < 0, and 0 only when the draw is 0. The product lies between n and 0, so it fits an int.
+void random(Machine& m) {
+    const std::int32_t n = m.popInt();
+    const double fraction = drawRandom() / 4294967296.0;
+    m.setResultInt(static_cast<std::int32_t>(std::floor(fraction * n)));
+}
+
+// Each reader takes a fresh reading of the local time, so six calls may mix two instants.
+void getyear(Machine& m) {
+    m.setResultInt(currentLocalTime().year);
+}
+void getmonth(Machine& m) {
+    m.setResultInt(currentLocalTime().month);
+}
+void getday(Machine& m) {
+    m.setResultInt(currentLocalTime().day);
+}
+void gethour(Machine& m) {
+    m.setResultInt(currentLocalTime().hour);
+}
+void getmin(Machine& m) {
+    m.setResultInt(currentLocalTime().minute);
+}
+void getsec(Machine& m) {
+    m.setResultInt(currentLocalTime().second);
+}
+
+}  // namespace
+
+void seedRandomSourceForTesting(std::uint32_t seed) {
+    RandomSource& source = randomSource();
+    const std::lock_guard<std::mutex> guard(source.lock);
+    source.generator.seed(seed);
+}
+
+void registerMathBuiltins(HandlerTable& table) {
+    bindHandlers(table, {
+                            {builtinIndex("getyear"), &getyear},
+                            {builtinIndex("getmonth"), &getmonth},
+                            {builtinIndex("getday"), &getday},
+                            {builtinIndex("gethour"), &gethour},
+                            {builtinIndex("getmin"), &getmin},
+                            {builtinIndex("getsec"), &getsec},
+                            {builtinIndex("rand"), &rand},
+                            {builtinIndex("random"), &random},
+                            {builtinIndex("cos"), &floatFunction<cosine>},
+                            {builtinIndex("sin"), &floatFunction<sine>},
+                            {builtinIndex("tan"), &floatFunction<tangent>},
+                            {builtinIndex("acos"), &floatFunction<arcCosine>},
+                            {builtinIndex("asin"), &floatFunction<arcSine>},
+                            {builtinIndex("atan"), &floatFunction<arcTangent>},
+                            {builtinIndex("cosh"), &floatFunction<hyperbolicCosine>},
+                            {builtinIndex("sinh"), &floatFunction<hyperbolicSine>},
+                            {builtinIndex("tanh"), &floatFunction<hyperbolicTangent>},
+                            {builtinIndex("exp"), &floatFunction<exponential>},
+                            {builtinIndex("log"), &floatFunction<naturalLog>},
+                            {builtinIndex("log10"), &floatFunction<decimalLog>},
+                            {builtinIndex("sqrt"), &floatFunction<squareRoot>},
+                            {builtinIndex("pow"), &pow},
+                            {builtinIndex("floor"), &floatFunction<roundDown>},
+                            {builtinIndex("ceil"), &floatFunction<roundUp>},
+                            {builtinIndex("abs"), &floatFunction<magnitude>},
+                        });
+}
+
+}  // namespace zintra
