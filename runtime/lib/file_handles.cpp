@@ -1,0 +1,302 @@
+// The file handle built-ins: files an applet keeps open between calls, named by small handle
+// numbers and read and written as ANSI text (the single-byte code page, one byte a character) or
+// Unicode text (UTF-16LE behind a byte-order mark).
+#include "runtime/lib/file_handles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/code_page.h"
+#include "platform/path_mapping.h"
+#include "runtime/engine/machine.h"
+#include "runtime/lib/files.h"
+
+namespace zintra {
+
+namespace {
+
+constexpr std::size_t kMaxOpenFiles = 100;
+constexpr std::int32_t kAnsi = 0;
+constexpr std::int32_t kUnicode = 1;
+constexpr std::array<std::uint8_t, 2> kByteOrderMark = {0xFF, 0xFE};
+
+struct FileEntry {
+    int fd = -1;  // -1 while the entry holds no file
+    std::int32_t mode = kUnicode;
+    std::int32_t number = 0;
+};
+
+// The open files, packed in positions [0, count). A number is unique among the open files and
+// never changes while its file is open; a close moves the last entry into the freed position.
+// Only the applet thread uses the table, so it has no lock.
+class FileTable {
+  public:
+    // The entry holding the number, or a blank one (no file, Unicode) when none does: the
+    // built-ins then act on nothing, as the platform does on an invalid handle.
+    FileEntry& find(std::int32_t number);
+    bool full() const { return m_count == m_entries.size(); }
+    // Returns the new file's number.
+    std::int32_t add(int fd, std::int32_t mode);
+    void close(std::int32_t number);
+    void closeAll();
+
+  private:
+    bool holds(std::int32_t number) const;
+    std::int32_t newNumber() const;
+
+    std::array<FileEntry, kMaxOpenFiles> m_entries{};
+    std::size_t m_count = 0;
+    FileEntry m_blank;
+};
+
+FileEntry& FileTable::find(std::int32_t number) {
+    for (std::size_t i = 0; i < m_count; ++i)
+        if (m_entries[i].number == number) return m_entries[i];
+    m_blank = FileEntry{};
+    return m_blank;
+}
+
+bool FileTable::holds(std::int32_t number) const {
+    for (std::size_t i = 0; i < m_count; ++i)
+        if (m_entries[i].number == number) return true;
+    return false;
+}
+
+// The platform numbers a file by the count of files open before it. After a close out of order
+// an open file may hold that number already; the new file then takes the lowest free number.
+std::int32_t FileTable::newNumber() const {
+    auto number = static_cast<std::int32_t>(m_count);
+    if (!holds(number)) return number;
+    number = 0;
+    while (holds(number))
+        ++number;
+    return number;
+}
+
+std::int32_t FileTable::add(int fd, std::int32_t mode) {
+    const std::int32_t number = newNumber();
+    m_entries[m_count++] = FileEntry{fd, mode, number};
+    return number;
+}
+
+void FileTable::close(std::int32_t number) {
+    for (std::size_t i = 0; i < m_count; ++i) {
+        if (m_entries[i].number != number) continue;
+        ::close(m_entries[i].fd);
+        m_entries[i] = m_entries[--m_count];
+        m_entries[m_count] = FileEntry{};
+        return;
+    }
+}
+
+// The platform leaves files still open at exit to the process's end; we flush each to the disk
+// first, so that nothing an applet wrote waits in a cache when the program is gone.
+void FileTable::closeAll() {
+    for (std::size_t i = 0; i < m_count; ++i) {
+        ::fsync(m_entries[i].fd);
+        ::close(m_entries[i].fd);
+        m_entries[i] = FileEntry{};
+    }
+    m_count = 0;
+}
+
+FileTable& fileTable() {
+    static FileTable table;
+    return table;
+}
+
+// A position as the platform reports it: the low 32 bits, -1 when the move fails. The blank
+// entry's positions are 0.
+std::int32_t moveTo(const FileEntry& entry, off_t offset, int whence) {
+    if (entry.fd < 0) return 0;
+    const off_t position = ::lseek(entry.fd, offset, whence);
+    if (position < 0) return -1;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(position));
+}
+
+bool setLength(int fd, off_t length) {
+    return ::lseek(fd, length, SEEK_SET) >= 0 && ::ftruncate(fd, length) == 0;
+}
+
+bool flushToDisk(int fd) {
+    return ::fsync(fd) == 0;
+}
+
+// A new Unicode file gets its byte-order mark. An existing one has its first two bytes skipped
+// whether or not they are the mark; a missing mark is only told to the debug output.
+void startUnicodeFile(Machine& m, int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size == 0) {
+        writeAll(fd, kByteOrderMark);
+        return;
+    }
+    std::array<std::uint8_t, 2> first{};
+    if (readUpTo(fd, first) != first.size() || first != kByteOrderMark)
+        m.host().debugOutput("Specified Unicode File has no BOM character at first\n");
+}
+
+// ANSI text ends at its first zero byte.
+std::u16string ansiText(std::span<const std::uint8_t> bytes) {
+    const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+    return codePageToUtf16(std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<std::size_t>(end - bytes.begin())));
+}
+
+// The value pool cannot give fileread its buffer: the alert ends the runtime, as every
+// exhausted allocation does.
+void readBufferAlert(Machine& m) {
+    m.stop();
+    m.host().fatalAlert("Fail to Allocate memory for Read Buffer");
+    m.setResultNone();
+}
+
+void fileopen(Machine& m) {
+    const std::int32_t mode = m.popInt() == 1 ? kUnicode : kAnsi;
+    OwnedString path = m.popString();
+    FileTable& table = fileTable();
+    // With 100 files open there is no entry for another: refused before anything is created.
+    if (table.full()) {
+        m.setResultInt(-1);
+        return;
+    }
+    // The platform tries a second time sharing for reading only; sharing is not enforced here,
+    // so that attempt would open exactly as the first and is not made. A null path opens nothing.
+    const int fd = openAppletFile(mapPath(path.view()), O_RDWR | O_CREAT);
+    if (fd < 0) {
+        m.setResultInt(-1);
+        return;
+    }
+    if (mode == kUnicode) startUnicodeFile(m, fd);
+    m.setResultInt(table.add(fd, mode));
+}
+
+void fileclose(Machine& m) {
+    fileTable().close(m.popInt());
+    m.setResultNone();
+}
+
+// count is in bytes in both modes; a count of 0 or less reads nothing.
+void fileread(Machine& m) {
+    const std::int32_t count = m.popInt();
+    const FileEntry& entry = fileTable().find(m.popInt());
+    if (entry.fd < 0 || count <= 0) {
+        m.setResultString(u"");
+        return;
+    }
+    const auto wanted = static_cast<std::size_t>(count);
+    // Room for the bytes and a zero character behind them, in either mode.
+    auto* buffer = static_cast<std::uint8_t*>(m.valuePool().allocate(wanted + 2));
+    if (!buffer) {
+        readBufferAlert(m);
+        return;
+    }
+    const std::span<const std::uint8_t> bytes(buffer,
+                                              readUpTo(entry.fd, std::span(buffer, wanted)));
+    m.setResultString(entry.mode == kUnicode ? textFromUtf16LeBytes(bytes) : ansiText(bytes));
+    m.valuePool().release(buffer);
+}
+
+// Exactly count bytes are written: the encoded text, cut at count, then zero bytes up to count.
+// The zeros stand for the text's terminator and never for memory beyond the text.
+void filewrite(Machine& m) {
+    const std::int32_t count = m.popInt();
+    OwnedString text = m.popString();
+    const FileEntry& entry = fileTable().find(m.popInt());
+    m.setResultNone();
+    if (entry.fd < 0 || count <= 0) return;
+    const std::string bytes =
+        entry.mode == kUnicode ? encodeUtf16Le(text.view()) : utf16ToCodePage(text.view());
+    writePadded(entry.fd, bytesOf(bytes), static_cast<std::size_t>(count));
+}
+
+void filegetlen(Machine& m) {
+    const FileEntry& entry = fileTable().find(m.popInt());
+    struct stat st {};
+    if (entry.fd < 0 || ::fstat(entry.fd, &st) != 0) {
+        m.setResultInt(0);
+        return;
+    }
+    m.setResultInt(static_cast<std::int32_t>(static_cast<std::uint32_t>(st.st_size)));
+}
+
+// The position stays at the new length. A negative length fails the move and nothing is cut
+// (the platform would cut the file where the position stands, which no applet means).
+void filesetlen(Machine& m) {
+    const std::int32_t length = m.popInt();
+    const FileEntry& entry = fileTable().find(m.popInt());
+    m.setResultNone();
+    if (entry.fd >= 0) setLength(entry.fd, length);
+}
+
+void fileflush(Machine& m) {
+    const FileEntry& entry = fileTable().find(m.popInt());
+    m.setResultNone();
+    if (entry.fd >= 0) flushToDisk(entry.fd);
+}
+
+void filepos(Machine& m) {
+    m.setResultInt(moveTo(fileTable().find(m.popInt()), 0, SEEK_CUR));
+}
+
+// origin is the platform's move method: 0 from the start, 1 from the position, 2 from the end.
+void fileseek(Machine& m) {
+    const std::int32_t origin = m.popInt();
+    const std::int32_t offset = m.popInt();
+    const FileEntry& entry = fileTable().find(m.popInt());
+    if (entry.fd < 0) {
+        m.setResultInt(0);
+        return;
+    }
+    // Any other origin is no move method: the move fails.
+    if (origin < 0 || origin > 2) {
+        m.setResultInt(-1);
+        return;
+    }
+    static constexpr std::array<int, 3> kWhence = {SEEK_SET, SEEK_CUR, SEEK_END};
+    m.setResultInt(moveTo(entry, offset, kWhence[static_cast<std::size_t>(origin)]));
+}
+
+void fileseekend(Machine& m) {
+    m.setResultInt(moveTo(fileTable().find(m.popInt()), 0, SEEK_END));
+}
+
+// Only the mode changes: no byte-order mark is written or looked for.
+void filemodeset(Machine& m) {
+    const std::int32_t mode = m.popInt();
+    fileTable().find(m.popInt()).mode = mode != 0 ? kUnicode : kAnsi;
+    m.setResultNone();
+}
+
+void filemodeget(Machine& m) {
+    m.setResultInt(fileTable().find(m.popInt()).mode);
+}
+
+}  // namespace
+
+void closeAllFiles() {
+    fileTable().closeAll();
+}
+
+void registerFileHandleBuiltins(HandlerTable& table) {
+    bindHandlers(table, {{builtinIndex("fileopen"), &fileopen},
+                         {builtinIndex("fileclose"), &fileclose},
+                         {builtinIndex("fileread"), &fileread},
+                         {builtinIndex("filewrite"), &filewrite},
+                         {builtinIndex("filegetlen"), &filegetlen},
+                         {builtinIndex("filesetlen"), &filesetlen},
+                         {builtinIndex("fileflush"), &fileflush},
+                         {builtinIndex("filepos"), &filepos},
+                         {builtinIndex("fileseek"), &fileseek},
+                         {builtinIndex("fileseekend"), &fileseekend},
+                         {builtinIndex("filemodeset"), &filemodeset},
+                         {builtinIndex("filemodeget"), &filemodeget}});
+}
+
+}  // namespace zintra
