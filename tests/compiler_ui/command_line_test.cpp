@@ -1,0 +1,115 @@
+// zncomp's command line: what each command prints and its exit code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "compiler_ui/command_line.h"
+
+namespace zintra {
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Outcome zncomp(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = runCommandLine(args, out, err);
+    return {code, out.str(), err.str()};
+}
+
+class CommandLine : public testing::Test {
+  protected:
+    void SetUp() override {
+        m_dir = std::filesystem::path(ZINTRA_BINARY_DIR) / "compiler-ui-test-output" /
+                testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(CommandLine, CheckWritesNothingAndSucceeds) {
+    const std::string source = write("ok.zn", "main() { puts(\"hi\"); }\n");
+    const Outcome run = zncomp({"--check", source});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "ok.app"));
+}
+
+TEST_F(CommandLine, ACompileErrorNamesFileAndLine) {
+    const std::string source = write("bad.zn", "main() {\n\n  x = 1;\n}\n");
+    const Outcome run = zncomp({"--check", source});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, source + ":3: Error:(3) undeclared identifier\n");
+}
+
+TEST_F(CommandLine, AMissingMainHasNoLine) {
+    const std::string source = write("nomain.zn", "int x;\n");
+    const Outcome run = zncomp({"--check", source});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, source + ": Error:(-1) file contains no 'main' function\n");
+}
+
+TEST_F(CommandLine, AnErrorInAnIncludedFileNamesThatFile) {
+    const std::string lib = write("lib.zn", "int a;\nint b c;\n");
+    const std::string source = write("main.zn", "include \"" + lib + "\"\nmain() {}\n");
+    const Outcome run = zncomp({"--check", source});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, lib + ":2: Error:(2) , expected or missing DEFINE value\n");
+}
+
+TEST_F(CommandLine, ASourceThatCannotBeLoadedGivesTheLoadersMessage) {
+    const std::string missing = (m_dir / "missing.zn").string();
+    const Outcome run = zncomp({"--check", missing});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.err, missing + ": Unable to open file\n");
+}
+
+TEST_F(CommandLine, BuildWritesTheAppletUnderItsDefaultOrGivenName) {
+    const std::string source = write("prog.zn", "main() {}\n");
+    EXPECT_EQ(zncomp({"--build", source}).code, 0);
+    EXPECT_EQ(std::filesystem::file_size(m_dir / "prog.app"), 57u);
+    const std::string other = (m_dir / "other.app").string();
+    EXPECT_EQ(zncomp({"--build", source, "-o", other}).code, 0);
+    EXPECT_EQ(std::filesystem::file_size(other), 57u);
+    const Outcome unwritable = zncomp({"--build", source, "-o", (m_dir / "no/such.app").string()});
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_EQ(unwritable.err, (m_dir / "no/such.app").string() + ": cannot write the applet\n");
+}
+
+TEST_F(CommandLine, DisasmListsABuiltApplet) {
+    const std::string source = write(
+        "d.zn", "# a comment to make the source longer than a header\nmain() { return 7; }\n");
+    ASSERT_EQ(zncomp({"--build", source}).code, 0);
+    const Outcome run = zncomp({"--disasm", (m_dir / "d.app").string()});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_NE(run.out.find("  00005  Link 0\n  00007  CInt 7\n  00012  SetRet\n"),
+              std::string::npos)
+        << run.out;
+    const Outcome notApplet = zncomp({"--disasm", source});
+    EXPECT_EQ(notApplet.code, 1);
+    EXPECT_EQ(notApplet.err, source + ": Unknown File Format\n");
+}
+
+TEST_F(CommandLine, WithoutACommandPrintsUsage) {
+    const Outcome none = zncomp({});
+    EXPECT_EQ(none.code, 0);
+    EXPECT_EQ(none.out.rfind("usage: zncomp", 0), 0u);
+    const Outcome wrong = zncomp({"--build"});
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_EQ(wrong.err.rfind("usage: zncomp", 0), 0u);
+}
+
+}  // namespace
+}  // namespace zintra
