@@ -167,10 +167,15 @@ void Interpreter::execute() {
             end = m.m_stackEnd;
             return grown;
         };
-        const std::int64_t globalIndex = std::int64_t{readU16BE(operand)} + k;
-        const std::int64_t frameIndex = std::int64_t{fp} + readU16BE(operand) + k;
-        const bool globalOk = globalIndex >= 0 && globalIndex < globalCount;
-        const bool frameOk = frameIndex >= 0 && frameIndex < height;
+        // The cell an indexed opcode names: its 2-byte operand plus the element offset, from
+        // the first global cell or from the frame pointer.
+        auto cellIndex = [&](bool global) {
+            const std::int64_t index = std::int64_t{readU16BE(operand)} + k;
+            return global ? index : index + fp;
+        };
+        auto cellOk = [&](bool global, std::int64_t index) {
+            return index >= 0 && index < (global ? globalCount : height);
+        };
         // Constants push k copies after Array, else one.
         const std::int64_t copies = indexed ? std::max(k, 0) : 1;
 
@@ -225,15 +230,16 @@ void Interpreter::execute() {
             case Op::GetG:
             case Op::GetL: {
                 const bool global = op == Op::GetG;
-                if (!(global ? globalOk : frameOk)) [[unlikely]] {
+                const std::int64_t index = cellIndex(global);
+                if (!cellOk(global, index)) [[unlikely]] {
                     if (global)
-                        badGlobal(globalIndex, globalCount, at);
+                        badGlobal(index, globalCount, at);
                     else
-                        badFrame(frameIndex, height, at);
+                        badFrame(index, height, at);
                     continue;
                 }
                 if (!room(1)) continue;
-                const Value& cell = global ? globals[globalIndex] : base[frameIndex];
+                const Value& cell = global ? globals[index] : base[index];
                 if (!isString(cell)) {
                     *sp++ = cell;
                 } else {
@@ -249,14 +255,15 @@ void Interpreter::execute() {
                     underflow(op, at);
                     continue;
                 }
-                if (!(global ? globalOk : frameOk)) [[unlikely]] {
+                const std::int64_t index = cellIndex(global);
+                if (!cellOk(global, index)) [[unlikely]] {
                     if (global)
-                        badGlobal(globalIndex, globalCount, at);
+                        badGlobal(index, globalCount, at);
                     else
-                        badFrame(frameIndex, height, at);
+                        badFrame(index, height, at);
                     continue;
                 }
-                Value& cell = global ? globals[globalIndex] : base[frameIndex];
+                Value& cell = global ? globals[index] : base[index];
                 // Copy first: the cell may be the top Value itself.
                 Value copy = sp[-1];
                 if (isString(copy) && !copyString(sp[-1], copy)) continue;
@@ -289,15 +296,16 @@ void Interpreter::execute() {
                                                                                              : -1;
                 const bool after =
                     op == Op::IncGA || op == Op::DecGA || op == Op::IncLA || op == Op::DecLA;
-                if (!(global ? globalOk : frameOk)) [[unlikely]] {
+                const std::int64_t index = cellIndex(global);
+                if (!cellOk(global, index)) [[unlikely]] {
                     if (global)
-                        badGlobal(globalIndex, globalCount, at);
+                        badGlobal(index, globalCount, at);
                     else
-                        badFrame(frameIndex, height, at);
+                        badFrame(index, height, at);
                     continue;
                 }
                 if (!room(1)) continue;
-                Value& cell = global ? globals[globalIndex] : base[frameIndex];
+                Value& cell = global ? globals[index] : base[index];
                 if (after) stepCell(cell, delta);
                 if (!isString(cell)) {
                     *sp = cell;
