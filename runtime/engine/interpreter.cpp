@@ -567,17 +567,19 @@ bool Interpreter::pushStringLiteral(std::uint32_t offset, std::int64_t count, st
                         at);
         return false;
     }
-    std::u16string text;
-    for (std::size_t i = offset; i < units; ++i) {
-        const char16_t c = readU16LE(table.data() + 2 * i);
-        if (c == 0) break;
-        text.push_back(c);
-    }
-    for (std::int64_t i = 0; i < count; ++i) {
+    std::size_t length = 0;
+    while (offset + length < units && readU16LE(table.data() + 2 * (offset + length)) != 0)
+        ++length;
+    for (std::int64_t copy = 0; copy < count; ++copy) {
         if (m.m_stackTop == m.m_stackEnd && !m.growStack(1)) return false;
-        char16_t* copy = m.newText(text);
-        if (!copy) return false;
-        *m.m_stackTop++ = makeStringOwning(copy);
+        auto* text = static_cast<char16_t*>(m_pool.allocate(2 * (length + 1)));
+        if (!text) {
+            m.outOfMemory();
+            return false;
+        }
+        for (std::size_t i = 0; i < length; ++i)
+            text[i] = readU16LE(table.data() + 2 * (offset + i));
+        *m.m_stackTop++ = makeStringOwning(text);
     }
     return true;
 }

@@ -40,6 +40,12 @@ void upperHandler(Machine& m) {
 void nullStringHandler(Machine& m) {
     m.setResultNullString();
 }
+// Ends the applet the way a close event taken by the applet does, then finishes normally.
+void closeHandler(Machine& m) {
+    m.runtimeErrorWithoutMessage();
+    m.setResultInt(1);
+}
+
 void floatHandler(Machine& m) {
     m.setResultFloat(m.popFloat() * 2.0f);
 }
@@ -50,7 +56,8 @@ struct BuiltinHarness : Harness {
                                 {builtinIndex("strsetc"), &recordMixedHandler},
                                 {builtinIndex("strupr"), &upperHandler},
                                 {builtinIndex("regrstr"), &nullStringHandler},
-                                {builtinIndex("sqrt"), &floatHandler}});
+                                {builtinIndex("sqrt"), &floatHandler},
+                                {builtinIndex("event"), &closeHandler}});
     }
 };
 
@@ -171,6 +178,16 @@ TEST(BuiltinCall, AReturnAddressIsNoArgument) {
     a.bind(f).op(Op::CInt, 1).op(Op::CallBI, builtinIndex("settimer")).op(Op::Halt);
     EXPECT_EQ(h.run(a), RunOutcome::RuntimeError);
     EXPECT_EQ(h.error(), "Invalid applet: a built-in argument is not a value at code address 9");
+}
+
+TEST(BuiltinCall, AHandlerThatEndsTheAppletStopsItBeforeTheNextInstruction) {
+    BuiltinHarness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int);
+    a.op(Op::CInt, 1).op(Op::CallBI, builtinIndex("event")).op(Op::SetG, 0).op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::RuntimeError);
+    EXPECT_EQ(h.error(), "<no message>");
+    EXPECT_EQ(h.global(0), "int 0");
 }
 
 TEST(BuiltinCall, HandlerTableBindsByRow) {
