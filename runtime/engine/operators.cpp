@@ -119,10 +119,13 @@ OperatorError arithmetic(Op op, MemoryPool& pool, Value& a, Value& b) {
                 releaseValue(pool, a);
                 return stringError(op);
             }
-            char16_t* joined = concatenateText(pool, asText(a), asText(b));
+            // a's own block grows to hold b: one copy of b, none of a.
+            char16_t* joined = appendText(pool, a.text, asText(b));
             releaseValue(pool, b);
-            releaseValue(pool, a);
-            if (!joined) return OperatorError::OutOfMemory;
+            if (!joined) {
+                releaseValue(pool, a);
+                return OperatorError::OutOfMemory;
+            }
             a = makeStringOwning(joined);
             return OperatorError::None;
         }

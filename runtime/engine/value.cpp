@@ -1,4 +1,4 @@
-// String blocks of the value pool: duplication and concatenation.
+// String blocks of the value pool: duplication and appending.
 #include "runtime/engine/value.h"
 
 #include <algorithm>
@@ -20,12 +20,14 @@ char16_t* duplicateText(MemoryPool& pool, std::u16string_view text) {
     return block;
 }
 
-char16_t* concatenateText(MemoryPool& pool, std::u16string_view a, std::u16string_view b) {
-    a = untilNul(a);
-    b = untilNul(b);
-    auto* block = static_cast<char16_t*>(pool.allocate(2 * (a.size() + b.size() + 1)));
+char16_t* appendText(MemoryPool& pool, char16_t* text, std::u16string_view tail) {
+    if (!text) return duplicateText(pool, tail);
+    const std::size_t length = std::char_traits<char16_t>::length(text);
+    tail = untilNul(tail);
+    auto* block = static_cast<char16_t*>(pool.reallocate(text, 2 * (length + tail.size() + 1)));
     if (!block) return nullptr;
-    std::copy(b.begin(), b.end(), std::copy(a.begin(), a.end(), block));
+    std::copy(tail.begin(), tail.end(), block + length);
+    block[length + tail.size()] = u'\0';
     return block;
 }
 

@@ -114,8 +114,9 @@ inline Value makeStringOwning(char16_t* text) {
 // A new NUL-terminated copy of the text in the value pool, or null when the pool refuses. The
 // copy ends at the first NUL of the text, as every reader of the string would.
 char16_t* duplicateText(MemoryPool& pool, std::u16string_view text);
-// a followed by b in one new block; null when the pool refuses.
-char16_t* concatenateText(MemoryPool& pool, std::u16string_view a, std::u16string_view b);
+// The string a Value owns with tail appended, grown in place when the pool can: the block that
+// comes back replaces the old one. Null when the pool refuses; the old block then stays valid.
+char16_t* appendText(MemoryPool& pool, char16_t* text, std::u16string_view tail);
 
 // Frees the string a Value owns; other tags own nothing. The Value is left as the no-value.
 inline void releaseValue(MemoryPool& pool, Value& v) {
