@@ -588,6 +588,7 @@ RunOutcome Machine::run() {
     if (!m_applet.loaded()) return m_outcome = RunOutcome::NotLoaded;
     m_outcome = RunOutcome::Stopped;
     releaseValue(m_valuePool, m_result);
+    releaseGlobals();  // a second run starts from fresh cells, not from the last run's strings
     if (allocateStack() && initialiseGlobals()) Interpreter(*this).execute();
     freeStack();
     return m_outcome;
