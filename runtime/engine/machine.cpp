@@ -80,9 +80,12 @@ bool Machine::initialiseGlobals() {
     return true;
 }
 
+// Cells that no record covers stay int 0, as the zero-filled block left them.
 void Machine::releaseGlobals() {
-    for (Value& cell : m_applet.globalCells())
+    for (Value& cell : m_applet.globalCells()) {
         releaseValue(m_valuePool, cell);
+        cell = makeInt(0);
+    }
 }
 
 bool Machine::allocateStack() {

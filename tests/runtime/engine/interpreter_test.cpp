@@ -251,6 +251,19 @@ TEST(Interpreter, GlobalCellsAreInitialisedFromTheRecords) {
     EXPECT_EQ(h.global(14), "char 0");
 }
 
+TEST(Interpreter, ASecondRunStartsFromFreshGlobals) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::String);
+    a.op(Op::GetG, 0).op(Op::CString, a.addString(u"x")).op(Op::Add).op(Op::SetG, 0);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    const std::size_t inUse = h.machine->valuePool().bytesInUse();
+    EXPECT_EQ(h.machine->run(), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "string \"x\"");
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), inUse) << "the first run's strings leaked";
+}
+
 TEST(Interpreter, HaltWithValuesLeftEndsNormally) {
     Harness h;
     AppletAssembler a;
