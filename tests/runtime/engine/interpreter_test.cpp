@@ -256,7 +256,7 @@ TEST(Interpreter, ASecondRunStartsFromFreshGlobals) {
     AppletAssembler a;
     a.addGlobal(ValueType::String);
     a.op(Op::GetG, 0).op(Op::CString, a.addString(u"x")).op(Op::Add).op(Op::SetG, 0);
-    a.op(Op::Halt);
+    a.op(Op::Pop).op(Op::Halt);
     EXPECT_EQ(h.run(a), RunOutcome::Halted);
     const std::size_t inUse = h.machine->valuePool().bytesInUse();
     EXPECT_EQ(h.machine->run(), RunOutcome::Halted);
