@@ -1,0 +1,116 @@
+// Console text, message boxes, the input window and the console and About windows.
+#include "runtime/host/console_builtins.h"
+
+#include <QString>
+
+#include "runtime/engine/machine.h"
+#include "runtime/host/canvas.h"
+#include "runtime/host/host_runtime.h"
+#include "runtime/host/host_window.h"
+
+namespace zintra {
+
+namespace {
+
+void putsHandler(Machine& machine) {
+    const OwnedString text = machine.popString();
+    HostRuntime::of(machine).appendConsole(text.view());
+    machine.setResultNone();
+}
+
+void putslHandler(Machine& machine) {
+    const OwnedString text = machine.popString();
+    std::u16string line(text.view());
+    line += u"\r\n";
+    HostRuntime::of(machine).appendConsole(line);
+    machine.setResultNone();
+}
+
+void alertHandler(Machine& machine) {
+    const OwnedString text = machine.popString();
+    HostRuntime::of(machine).frontend().alert(text.view());
+    machine.setResultNone();
+}
+
+void clearHandler(Machine& machine) {
+    HostRuntime::of(machine).clearConsole();
+    machine.setResultNone();
+}
+
+void getsHandler(Machine& machine) {
+    const OwnedString prompt = machine.popString();
+    machine.setResultString(HostRuntime::of(machine).frontend().readLine(prompt.view()));
+}
+
+void titleHandler(Machine& machine) {
+    const OwnedString text = machine.popString();
+    HostRuntime& runtime = HostRuntime::of(machine);
+    const QString title = QString::fromUtf16(text.view().data(), text.view().size());
+    runtime.bridge().post([&runtime, title] { runtime.window().setWindowTitle(title); });
+    machine.setResultNone();
+}
+
+void messageBoxHandler(Machine& machine) {
+    const std::int32_t buttons = machine.popInt();
+    const std::int32_t icon = machine.popInt();
+    const OwnedString caption = machine.popString();
+    const OwnedString text = machine.popString();
+    const BoxAnswer answer = HostRuntime::of(machine).frontend().ask(
+        text.view(), caption.view(), messageBoxStyle(icon, buttons));
+    machine.setResultInt(messageBoxResult(answer));
+}
+
+void confirmHandler(Machine& machine) {
+    const OwnedString text = machine.popString();
+    const BoxAnswer answer = HostRuntime::of(machine).frontend().ask(
+        text.view(), u"CONFIRM", {BoxIcon::None, BoxButtons::OkCancel});
+    machine.setResultInt(confirmResult(answer));
+}
+
+void aboutHandler(Machine& machine) {
+    const OwnedString text = machine.popString();
+    HostRuntime::of(machine).aboutText().append(text.view());
+    machine.setResultNone();
+}
+
+void showConsoleHandler(Machine& machine) {
+    HostRuntime::of(machine).runMenuCommand(command::kConsole);
+    machine.setResultNone();
+}
+
+void showGraphicHandler(Machine& machine) {
+    HostRuntime& runtime = HostRuntime::of(machine);
+    runtime.bridge().send([&runtime] {
+        runtime.window().closeConsole();
+        runtime.window().canvas().refresh();
+    });
+    machine.setResultNone();
+}
+
+void showAboutHandler(Machine& machine) {
+    HostRuntime::of(machine).runMenuCommand(command::kAbout);
+    machine.setResultNone();
+}
+
+}  // namespace
+
+void registerConsoleBuiltins(HandlerTable& table) {
+    bindHandlers(table, {
+                            {builtinIndex("puts"), &putsHandler},
+                            {builtinIndex("putsl"), &putslHandler},
+                            {builtinIndex("alert"), &alertHandler},
+                            {builtinIndex("clear"), &clearHandler},
+                            {builtinIndex("gets"), &getsHandler},
+                            {builtinIndex("title"), &titleHandler},
+                            {builtinIndex("MessageBox"), &messageBoxHandler},
+                            {builtinIndex("confirm"), &confirmHandler},
+                            {builtinIndex("about"), &aboutHandler},
+                            {builtinIndex("showconsole"), &showConsoleHandler},
+                            {builtinIndex("showgraphic"), &showGraphicHandler},
+                            {builtinIndex("graph_on"), &showGraphicHandler},
+                            {builtinIndex("graph_off"), &showConsoleHandler},
+                            {builtinIndex("showabout"), &showAboutHandler},
+                        });
+}
+
+}  // namespace zintra

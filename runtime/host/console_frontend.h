@@ -1,0 +1,39 @@
+// Console mode's frontend: the console text goes to standard output as it grows, alerts and
+// questions to standard error, answers come from standard input.
+#pragma once
+
+#include <cstdio>
+
+#include "runtime/host/frontend.h"
+#include "runtime/host/shared_text.h"
+
+namespace zintra {
+
+class ConsoleFrontend : public Frontend {
+  public:
+    // The streams are parameters so that tests can use files.
+    ConsoleFrontend(const SharedText& console, std::FILE* in, std::FILE* out, std::FILE* err);
+    ~ConsoleFrontend() override;
+
+    void notice(std::u16string_view text, std::u16string_view caption, BoxIcon icon) override;
+    void alert(std::u16string_view text) override;
+    BoxAnswer ask(std::u16string_view text, std::u16string_view caption, BoxStyle style) override;
+    std::u16string readLine(std::u16string_view prompt) override;
+    void consoleChanged() override;
+
+  private:
+    void writeConsole(std::u16string_view text);
+    void writeError(std::u16string_view text);
+    std::string readInputLine();
+
+    const SharedText& m_console;
+    std::FILE* m_in;
+    std::FILE* m_out;
+    std::FILE* m_err;
+    SharedText::Cursor m_cursor;
+    // A "\r" at the end of what was written so far: it becomes part of a "\r\n" if the next
+    // append starts with "\n".
+    bool m_carriageReturnHeld = false;
+};
+
+}  // namespace zintra

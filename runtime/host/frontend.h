@@ -1,0 +1,31 @@
+// The face the runtime shows the user: message boxes and the input window in window mode, the
+// terminal in console mode. Called on the applet thread (and for start-up notices on the UI
+// thread); every call returns once the user has answered.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "runtime/host/message_box_style.h"
+
+namespace zintra {
+
+class Frontend {
+  public:
+    virtual ~Frontend() = default;
+
+    // A plain message box owned by the host window (the command-line help, "Unknown File
+    // Format", the out-of-memory dialog).
+    virtual void notice(std::u16string_view text, std::u16string_view caption, BoxIcon icon) = 0;
+    // The alert box: the host window made visible, caption "ALERT", the warning icon.
+    virtual void alert(std::u16string_view text) = 0;
+    // A message box with buttons; BoxAnswer::None when it ended without an answer (shutdown).
+    virtual BoxAnswer ask(std::u16string_view text, std::u16string_view caption,
+                          BoxStyle style) = 0;
+    // The input window of gets; the text typed, at most 255 characters.
+    virtual std::u16string readLine(std::u16string_view prompt) = 0;
+    // The console text has changed.
+    virtual void consoleChanged() = 0;
+};
+
+}  // namespace zintra

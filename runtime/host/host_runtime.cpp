@@ -1,0 +1,212 @@
+// The runtime's life on its two threads.
+#include "runtime/host/host_runtime.h"
+
+#include <cstdio>
+
+#include <QTimer>
+
+#include "core/memory_pool.h"
+#include "runtime/engine/applet.h"
+#include "runtime/host/canvas.h"
+#include "runtime/host/console_frontend.h"
+#include "runtime/host/host_window.h"
+#include "runtime/host/window_frontend.h"
+
+namespace zintra {
+
+namespace {
+
+constexpr std::u16string_view kHelpText =
+    u"Missing Input Parameter [applet]\nRun by Command Line: znrun applet.app";
+// Console mode's exit codes; window mode ends with 0 except after "Unknown File Format".
+constexpr int kExitUnknownFormat = 1;
+constexpr int kExitAfterError = 2;
+
+// The memory pools report a failure through a plain function; this is the runtime it reaches.
+HostRuntime* g_reportingRuntime = nullptr;
+
+void reportAllocationFailure() {
+    if (g_reportingRuntime) g_reportingRuntime->allocationFailed();
+}
+
+std::u16string fromUtf8(std::string_view text) {
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
+}
+
+}  // namespace
+
+HostRuntime::HostRuntime(const RuntimeOptions& options, QSize screenSize,
+                         const HandlerTable& handlers)
+    : m_options(options), m_screenSize(screenSize), m_machine(*this, handlers) {
+    g_reportingRuntime = this;
+    setAllocationFailureReporter(&reportAllocationFailure);
+}
+
+HostRuntime::~HostRuntime() {
+    stopApplet();
+    if (m_appletThread.joinable()) m_appletThread.join();
+    setAllocationFailureReporter(nullptr);
+    g_reportingRuntime = nullptr;
+}
+
+void HostRuntime::attachWindow(HostWindow& window) {
+    m_window = &window;
+    if (m_options.consoleMode)
+        m_frontend = std::make_unique<ConsoleFrontend>(m_console, stdin, stdout, stderr);
+    else
+        m_frontend = std::make_unique<WindowFrontend>(m_bridge, window);
+}
+
+void HostRuntime::setFinishedHandler(std::function<void(int)> handler) {
+    m_finished = std::move(handler);
+}
+
+void HostRuntime::start(const std::string& appletPath) {
+    if (appletPath.empty()) {
+        m_frontend->notice(kHelpText, u"Command Line Help", BoxIcon::Warning);
+        finishLater(0);
+        return;
+    }
+    switch (checkAppletHeader(appletPath)) {
+        case HeaderCheck::Unreadable:
+            finishLater(0);
+            return;
+        case HeaderCheck::UnknownFormat:
+            m_frontend->notice(u"Unknown File Format", u"Zintra:", BoxIcon::Error);
+            finishLater(kExitUnknownFormat);
+            return;
+        case HeaderCheck::Ok:
+            m_appletThread = std::thread(&HostRuntime::runAppletThread, this, appletPath);
+            return;
+    }
+}
+
+void HostRuntime::runAppletThread(std::string path) {
+    m_machine.runApplet(path);
+    {
+        std::lock_guard lock(m_endMutex);
+        m_appletEnded = true;
+    }
+    m_endChanged.notify_all();
+    QMetaObject::invokeMethod(
+        &m_uiContext, [this] { appletEnded(); }, Qt::QueuedConnection);
+}
+
+bool HostRuntime::hasAppletEnded() {
+    std::lock_guard lock(m_endMutex);
+    return m_appletEnded;
+}
+
+void HostRuntime::appletEnded() {
+    if (!m_options.screenshotPath.isEmpty())
+        m_window->canvas().picture().save(m_options.screenshotPath);
+    if (m_shutdownStarted)
+        completeShutdown();
+    else if (m_options.consoleMode)
+        finish(normalExitCode());
+    // In window mode the host window stays open until the user closes it.
+}
+
+bool HostRuntime::waitForAppletEnd(std::chrono::milliseconds limit) {
+    stopApplet();
+    if (!m_appletThread.joinable()) return true;
+    std::unique_lock lock(m_endMutex);
+    if (!m_endChanged.wait_for(lock, limit, [this] { return m_appletEnded; })) return false;
+    lock.unlock();
+    m_appletThread.join();
+    return true;
+}
+
+void HostRuntime::shutDown() {
+    if (m_shutdownStarted) return;
+    m_shutdownStarted = true;
+    stopApplet();
+    // A send waiting for a modal window returns once the window has ended.
+    if (m_window) m_window->endModalWindows();
+    if (!m_appletThread.joinable() || hasAppletEnded()) {
+        completeShutdown();
+        return;
+    }
+    QTimer::singleShot(kShutdownGrace, &m_uiContext, [this] { completeShutdown(); });
+}
+
+void HostRuntime::completeShutdown() {
+    if (m_shutdownCompleted) return;
+    m_shutdownCompleted = true;
+    if (m_window) m_window->hide();
+    finish(normalExitCode());
+}
+
+void HostRuntime::requestClose() {
+    QMetaObject::invokeMethod(
+        &m_uiContext, [this] { shutDown(); }, Qt::QueuedConnection);
+}
+
+void HostRuntime::runtimeError(std::optional<std::string_view> message) {
+    if (message) {
+        m_errorShown = true;
+        m_frontend->alert(fromUtf8(*message));
+    }
+    m_queue.wake();
+    requestClose();
+}
+
+void HostRuntime::fatalAlert(std::string_view message) {
+    m_errorShown = true;
+    m_frontend->alert(fromUtf8(message));
+    finishLater(normalExitCode());
+}
+
+void HostRuntime::lowMemory() {
+    m_frontend->notice(u"Out of memory", u"Zintra shell", BoxIcon::Warning);
+    finishLater(0);
+}
+
+void HostRuntime::allocationFailed() {
+    m_frontend->alert(u"Failed to Allocate Memory");
+}
+
+void HostRuntime::runMenuCommand(std::uint32_t id) {
+    if (m_options.consoleMode) {
+        setCommandId(id);
+        m_queue.push({message::kCommand, id, 0});
+        return;
+    }
+    m_bridge.send([this, id] { m_window->command(id); });
+}
+
+void HostRuntime::appendConsole(std::u16string_view text) {
+    if (text.empty()) return;
+    m_console.append(text);
+    m_frontend->consoleChanged();
+}
+
+void HostRuntime::clearConsole() {
+    m_console.clear();
+    m_frontend->consoleChanged();
+}
+
+void HostRuntime::stopApplet() {
+    m_machine.stop();
+    m_queue.wake();
+    m_bridge.close();
+}
+
+void HostRuntime::finish(int exitCode) {
+    stopApplet();
+    if (m_finishCalled) return;
+    m_finishCalled = true;
+    if (m_finished) m_finished(exitCode);
+}
+
+void HostRuntime::finishLater(int exitCode) {
+    QMetaObject::invokeMethod(
+        &m_uiContext, [this, exitCode] { finish(exitCode); }, Qt::QueuedConnection);
+}
+
+int HostRuntime::normalExitCode() const {
+    return m_options.consoleMode && m_errorShown ? kExitAfterError : 0;
+}
+
+}  // namespace zintra

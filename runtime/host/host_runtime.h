@@ -1,0 +1,129 @@
+// The runtime state of znrun and its life: the machine and the applet thread, the event queue
+// and event state, the console and About texts, the bridge to the UI thread, the frontend, the
+// runtime error procedure, the fatal alert and the shutdown procedure.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include "runtime/engine/engine_host.h"
+#include "runtime/engine/machine.h"
+#include "runtime/host/bridge.h"
+#include "runtime/host/event_queue.h"
+#include "runtime/host/event_state.h"
+#include "runtime/host/frontend.h"
+#include "runtime/host/shared_text.h"
+
+namespace zintra {
+
+class HostWindow;
+
+struct RuntimeOptions {
+    bool consoleMode = false;
+    QString screenshotPath;  // empty: none
+};
+
+class HostRuntime : public EngineHost {
+  public:
+    // The applet gets this long to reach its next check of the run flag during a shutdown.
+    static constexpr std::chrono::milliseconds kShutdownGrace{1000};
+
+    // Created on the UI thread, before the window. The handler table must hold the host's rows.
+    HostRuntime(const RuntimeOptions& options, QSize screenSize, const HandlerTable& handlers);
+    ~HostRuntime() override;
+    HostRuntime(const HostRuntime&) = delete;
+    HostRuntime& operator=(const HostRuntime&) = delete;
+
+    // The runtime behind a machine whose handlers are the host's.
+    static HostRuntime& of(Machine& machine) { return static_cast<HostRuntime&>(machine.host()); }
+
+    void attachWindow(HostWindow& window);
+    // Called once, on the UI thread, with the exit code when the program should end.
+    void setFinishedHandler(std::function<void(int)> handler);
+
+    // The entry point's work after the window exists: the command-line help for an empty
+    // path, the header check, and the applet thread. Every way out ends in the finished
+    // handler, called from the event loop.
+    void start(const std::string& appletPath);
+    // After the event loop: waits up to the limit for the applet thread and joins it; false
+    // when it is still inside a built-in that cannot be interrupted.
+    bool waitForAppletEnd(std::chrono::milliseconds limit);
+
+    // The shutdown procedure (WM_CLOSE), on the UI thread; a second call does nothing.
+    void shutDown();
+    // The close request of the Quit command and the quit built-in, from any thread.
+    void requestClose();
+
+    // EngineHost, on the applet thread.
+    void runtimeError(std::optional<std::string_view> message) override;
+    void fatalAlert(std::string_view message) override;
+
+    // The platform's low-memory request taken from the event queue: the out-of-memory dialog,
+    // then the program ends with exit code 0.
+    void lowMemory();
+    // "Failed to Allocate Memory", the memory pools' report.
+    void allocationFailed();
+
+    // showconsole and showabout: the Program menu's command run on the host window, waiting
+    // until its window is closed. In console mode no window opens; the command is recorded.
+    void runMenuCommand(std::uint32_t id);
+    void appendConsole(std::u16string_view text);
+    void clearConsole();
+
+    void setCommandId(std::uint32_t id) { m_events.commandId = id; }
+    bool consoleMode() const { return m_options.consoleMode; }
+    QSize screenSize() const { return m_screenSize; }
+    Machine& machine() { return m_machine; }
+    EventQueue& queue() { return m_queue; }
+    EventState& events() { return m_events; }
+    SharedText& consoleText() { return m_console; }
+    SharedText& aboutText() { return m_about; }
+    Bridge& bridge() { return m_bridge; }
+    Frontend& frontend() { return *m_frontend; }
+    HostWindow& window() { return *m_window; }
+
+  private:
+    void runAppletThread(std::string path);
+    void appletEnded();
+    void completeShutdown();
+    void stopApplet();
+    void finish(int exitCode);
+    void finishLater(int exitCode);
+    bool hasAppletEnded();
+    int normalExitCode() const;
+
+    RuntimeOptions m_options;
+    QSize m_screenSize;
+    QObject m_uiContext;  // queued calls to the UI thread that must outlive a closed bridge
+    Bridge m_bridge;
+    EventQueue m_queue;
+    EventState m_events;
+    SharedText m_console;
+    SharedText m_about;
+    std::unique_ptr<Frontend> m_frontend;
+    HostWindow* m_window = nullptr;
+    std::function<void(int)> m_finished;
+    Machine m_machine;
+
+    std::thread m_appletThread;
+    std::mutex m_endMutex;
+    std::condition_variable m_endChanged;
+    bool m_appletEnded = false;
+    std::atomic<bool> m_errorShown{false};
+
+    bool m_shutdownStarted = false;  // UI thread only, as the two below
+    bool m_shutdownCompleted = false;
+    bool m_finishCalled = false;
+};
+
+}  // namespace zintra

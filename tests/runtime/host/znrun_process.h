@@ -1,0 +1,25 @@
+// Runs the built znrun as a separate process and collects what it did.
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+namespace zintra::test {
+
+struct ProcessResult {
+    int exitCode = -1;
+    bool finished = false;  // false: it was still running at the time limit and was killed
+    QByteArray out;
+    QByteArray err;
+    qint64 milliseconds = 0;
+};
+
+QString znrunPath();
+// An environment without a display: console mode is what znrun must choose by itself.
+QProcessEnvironment environmentWithoutDisplay();
+ProcessResult runZnrun(const QStringList& arguments, const QByteArray& input = {},
+                       const QProcessEnvironment& environment = environmentWithoutDisplay(),
+                       int timeLimitMs = 20000);
+
+}  // namespace zintra::test
