@@ -83,8 +83,6 @@ class Machine {
     const Applet& applet() const { return m_applet; }
     std::span<Value> globals() { return m_applet.globalCells(); }
     std::size_t stackHeight() const { return static_cast<std::size_t>(m_stackTop - m_stackBase); }
-    // Stack entry i from the bottom; for inspection by tests and the host's diagnostics.
-    const Value& stackAt(std::size_t i) const { return m_stackBase[i]; }
     RunOutcome outcome() const { return m_outcome; }
 
   private:

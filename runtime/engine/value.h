@@ -70,7 +70,6 @@ inline float asFloat(const Value& v) {
 inline std::u16string_view asText(const Value& v) {
     return v.text ? std::u16string_view(v.text) : std::u16string_view();
 }
-inline const char16_t* asCString(const Value& v) {
     return v.text ? v.text : u"";
 }
 
