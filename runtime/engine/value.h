@@ -70,8 +70,6 @@ inline float asFloat(const Value& v) {
 inline std::u16string_view asText(const Value& v) {
     return v.text ? std::u16string_view(v.text) : std::u16string_view();
 }
-    return v.text ? v.text : u"";
-}
 
 inline Value makeTagged(Tag tag, std::int32_t payload) {
     Value v;
