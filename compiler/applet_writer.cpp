@@ -46,8 +46,11 @@ std::vector<std::uint8_t> encodeApplet(const CompileTables& tables, const System
     return out;
 }
 
+// The applet goes to a temporary file beside its target and replaces it only once complete, so a
+// full disk or a failed write never leaves a cut-off applet where a good one was.
 bool writeAppletFile(const std::string& path, std::span<const std::uint8_t> applet) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const std::string temporary = path + ".part";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     std::size_t written = 0;
     while (written < applet.size()) {
@@ -56,11 +59,19 @@ bool writeAppletFile(const std::string& path, std::span<const std::uint8_t> appl
         written += static_cast<std::size_t>(n);
     }
     const bool closed = ::close(fd) == 0;
-    return closed && written == applet.size();
+    if (!closed || written != applet.size() || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
+// The name is cut at the first point of the file's own name. Cutting at the first point of the
+// whole path, as the handheld did, turns "./hello.zn" into ".app" and "my.project/x.zn" into
+// "my.app" outside the project folder: applets written where nobody looks, or over other files.
 std::string appletPathFor(const std::string& sourcePath) {
-    const std::size_t point = sourcePath.find('.');
+    const std::size_t nameStart = sourcePath.find_last_of('/') + 1;  // npos + 1 is 0
+    const std::size_t point = sourcePath.find('.', nameStart);
     if (point == std::string::npos) return sourcePath + ".app";
     return sourcePath.substr(0, point + 1) + "app";
 }

@@ -15,11 +15,12 @@ struct CompileTables;
 // Header, then code, float table, string table and global records, end to end.
 std::vector<std::uint8_t> encodeApplet(const CompileTables& tables, const SystemTime& buildTime);
 
-// Replaces any file of that name. False when it cannot be created or fully written.
+// Replaces any file of that name, but only with a complete applet. False when it cannot be
+// created or fully written; the old file is then left as it was.
 bool writeAppletFile(const std::string& path, std::span<const std::uint8_t> applet);
 
-// The source path up to and including its first '.' anywhere (folders included) followed by
-// "app", or the whole path followed by ".app" when it has no point at all.
+// The source path up to and including the first '.' of its file name, followed by "app"; or
+// the whole path followed by ".app" when the file name has no point.
 std::string appletPathFor(const std::string& sourcePath);
 
 }  // namespace zintra

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
+
+#include <unistd.h>
 
 #include "compile_helper.h"
 #include "compiler/applet_writer.h"
@@ -164,6 +167,24 @@ TEST(Disassembly, ShowsBytesThatAreNoOpcodeAndOperandsCutOff) {
                                                "CInt <operand cut off by the end of the code>"}));
 }
 
+TEST(AppletFile, ReplacesOnlyWithACompleteApplet) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("zintra-writer-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "taken.app");  // a folder cannot be replaced
+    const std::vector<std::uint8_t> applet = {1, 2, 3};
+    EXPECT_FALSE(writeAppletFile((dir / "taken.app").string(), applet));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.app"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "taken.app.part"));
+
+    const std::string good = (dir / "good.app").string();
+    ASSERT_TRUE(writeAppletFile(good, applet));
+    ASSERT_TRUE(writeAppletFile(good, std::vector<std::uint8_t>{9}));
+    EXPECT_EQ(std::filesystem::file_size(good), 1u);
+    EXPECT_FALSE(std::filesystem::exists(good + ".part"));
+    std::filesystem::remove_all(dir);
+}
+
 struct NameCase {
     const char* source;
     const char* applet;
@@ -171,7 +192,7 @@ struct NameCase {
 
 class OutputNames : public testing::TestWithParam<NameCase> {};
 
-TEST_P(OutputNames, AreMadeFromTheFirstPointOfThePath) {
+TEST_P(OutputNames, AreMadeFromTheFirstPointOfTheFileName) {
     EXPECT_EQ(appletPathFor(GetParam().source), GetParam().applet);
 }
 
@@ -180,7 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(NameCase{"demo.zn", "demo.app"},
                     NameCase{"/My Documents/demo.src", "/My Documents/demo.app"},
                     NameCase{"noext", "noext.app"}, NameCase{"a.b.c", "a.app"},
-                    NameCase{"dir.v2/prog.zn", "dir.app"}, NameCase{"./hello.zn", ".app"}));
+                    NameCase{"dir.v2/prog.zn", "dir.v2/prog.app"},
+                    NameCase{"./hello.zn", "./hello.app"}, NameCase{"../up/x.y.zn", "../up/x.app"},
+                    NameCase{"dir.v2/noext", "dir.v2/noext.app"}));
 
 }  // namespace
 }  // namespace zintra
