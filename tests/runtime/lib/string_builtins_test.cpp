@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,43 @@ TEST(StringSignExtension, StrchrNeverFindsWhatStrsetcStoredFromANegativeChar) {
     EXPECT_EQ(run.run(applet), RunOutcome::Halted);
     EXPECT_EQ(run.global(0), Datum{u"a\xFF9C"});
     EXPECT_EQ(run.global(1), Datum{-1});
+}
+
+// The null string (what regrstr gives for a value that is not there) reads as the empty string,
+// and a string result made from it is a real empty string.
+TEST(StringNullArgument, ReadsAsEmpty) {
+    // The registry of the tests, never the user's, also when the program runs outside CTest.
+    setenv("ZINTRA_REGISTRY", ZINTRA_BINARY_DIR "/test-registry.sqlite3", 0);
+    struct Call {
+        const char* builtin;
+        std::vector<Datum> laterArguments;
+        Datum expected;
+    };
+    const std::vector<Call> calls = {
+        {"strlen", {}, 0},          {"strupr", {}, u""},
+        {"strlwr", {}, u""},        {"strrvrs", {}, u""},
+        {"strleft", {3}, u""},      {"strright", {3}, u""},
+        {"strmid", {0, 3}, u""},    {"strsetc", {0, ch('x')}, u""},
+        {"strgetc", {0}, ch(0)},    {"strchr", {ch('a')}, -1},
+        {"strrchr", {ch('a')}, -1}, {"strspn", {u"a"}, 0},
+        {"strncmp", {u"", 5}, 0},
+    };
+    for (const Call& c : calls) {
+        AppletAssembler applet;
+        applet.addGlobal(ValueType::Int);
+        applet.addGlobal(ValueType::Int);
+        applet.op(Op::CInt, 0).op(Op::CString, applet.addString(u"Software\\ZintraTests"));
+        applet.op(Op::CString, applet.addString(u"no such value"));
+        applet.op(Op::CallBI, builtinRow("regrstr")).op(Op::SetG, 1);
+        for (const Datum& argument : c.laterArguments)
+            pushConstant(applet, argument);
+        applet.op(Op::CallBI, builtinRow(c.builtin)).op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
+
+        LibraryRun run;
+        EXPECT_EQ(run.run(applet), RunOutcome::Halted) << c.builtin;
+        ASSERT_EQ(run.global(1), Datum{NullString{}}) << "regrstr no longer gives the null string";
+        EXPECT_EQ(run.global(0), c.expected) << c.builtin;
+    }
 }
 
 // Every string argument is released and every result is fresh: thousands of calls on a long
