@@ -187,9 +187,16 @@ void HostRuntime::clearConsole() {
     m_frontend->consoleChanged();
 }
 
+bool HostRuntime::sleepUnlessStopped(std::chrono::milliseconds duration) {
+    std::unique_lock lock(m_sleepMutex);
+    return !m_stopped.wait_for(lock, duration, [this] { return !m_machine.isRunning(); });
+}
+
 void HostRuntime::stopApplet() {
     m_machine.stop();
     m_queue.wake();
+    { std::lock_guard lock(m_sleepMutex); }
+    m_stopped.notify_all();
     m_bridge.close();
 }
 

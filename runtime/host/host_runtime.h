@@ -77,6 +77,9 @@ class HostRuntime : public EngineHost {
     // showconsole and showabout: the Program menu's command run on the host window, waiting
     // until its window is closed. In console mode no window opens; the command is recorded.
     void runMenuCommand(std::uint32_t id);
+    // For built-ins that wait a while (sleep): waits, but returns early, with false, as soon as
+    // the runtime stops, so that a shutdown is never held up by a sleeping applet.
+    bool sleepUnlessStopped(std::chrono::milliseconds duration);
     void appendConsole(std::u16string_view text);
     void clearConsole();
 
@@ -119,6 +122,8 @@ class HostRuntime : public EngineHost {
     std::mutex m_endMutex;
     std::condition_variable m_endChanged;
     bool m_appletEnded = false;
+    std::mutex m_sleepMutex;
+    std::condition_variable m_stopped;
     std::atomic<bool> m_errorShown{false};
 
     bool m_shutdownStarted = false;  // UI thread only, as the two below
