@@ -75,11 +75,8 @@ void AppletAssembler::addGlobal(ValueType type, std::int32_t size) {
 }
 
 void AppletAssembler::addGlobalRecord(std::int32_t type, std::int32_t size) {
-    GlobalRecord record;
-    record.name = u"g";
-    record.type = type;
-    record.size = size;
-    record.firstCell = static_cast<std::int32_t>(m_cellCount);
+    const GlobalRecord record{std::u16string(1, u'g'), type, size,
+                              static_cast<std::int32_t>(m_cellCount)};
     std::uint8_t bytes[kGlobalRecordSize];
     encodeGlobalRecord(record, std::span<std::uint8_t, kGlobalRecordSize>(bytes));
     m_records.insert(m_records.end(), bytes, bytes + kGlobalRecordSize);
