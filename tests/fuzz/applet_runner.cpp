@@ -1,0 +1,140 @@
+// The harmless machine of the applet fuzz targets and its watchdog.
+#include "tests/fuzz/applet_runner.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "runtime/engine/machine.h"
+#include "runtime/lib/math.h"
+#include "runtime/lib/strings.h"
+
+namespace zintra::fuzz {
+namespace {
+
+// Long enough for every seed to end by itself, short enough that a corpus full of endless loops
+// still runs hundreds of inputs a second.
+constexpr std::chrono::milliseconds kRunBudget{10};
+
+// Well below libFuzzer's memory limit, so that a runaway applet ends through the engine's own
+// "Running out memory" path instead of being reported as an out-of-memory finding.
+constexpr std::size_t kValuePoolLimit = 64u * 1024 * 1024;
+
+class QuietHost : public EngineHost {
+  public:
+    void runtimeError(std::optional<std::string_view>) override {}
+    void fatalAlert(std::string_view) override {}
+    void debugOutput(std::string_view) override {}
+};
+
+// Pops the row's declared arguments as a handler would, so that the stack is used exactly as
+// with the real built-in; the row comes from the Machine's current CallBI.
+void recordCall(Machine& machine, int row) {
+    const BuiltinEntry& entry = kBuiltins[row];
+    for (int i = entry.argCount - 1; i >= 0; --i) {
+        switch (entry.argTypes[i]) {
+            case ValueType::Int:
+                machine.popInt();
+                break;
+            case ValueType::Char:
+                machine.popChar();
+                break;
+            case ValueType::Float:
+                machine.popFloat();
+                break;
+            case ValueType::String:
+                machine.popString();
+                break;
+        }
+    }
+    machine.setResultInt(0);
+}
+
+// A handler has no argument that names its row, so each recorder is a template instance.
+template <int Row>
+void recorder(Machine& machine) {
+    recordCall(machine, Row);
+}
+
+template <int... Rows>
+HandlerTable recordersFor(std::integer_sequence<int, Rows...>) {
+    return HandlerTable{&recorder<Rows>...};
+}
+
+HandlerTable makeHarmlessTable() {
+    HandlerTable table = recordersFor(std::make_integer_sequence<int, kBuiltinCount>{});
+    const HandlerTable engine = makeEngineHandlerTable();
+    table[kVacantBuiltin] = engine[kVacantBuiltin];
+    registerStringBuiltins(table);
+    registerMathBuiltins(table);
+    return table;
+}
+
+// One thread for the whole fuzzing run: starting a thread per input would cost more than most
+// inputs take to run.
+class Watchdog {
+  public:
+    Watchdog() : m_thread([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    void arm(Machine& machine) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_machine = &machine;
+            m_deadline = std::chrono::steady_clock::now() + kRunBudget;
+        }
+        m_wake.notify_one();
+    }
+
+    // After this returns the watchdog no longer holds the machine, so it may be destroyed.
+    void disarm() {
+        std::lock_guard lock(m_mutex);
+        m_machine = nullptr;
+    }
+
+  private:
+    void watch() {
+        std::unique_lock lock(m_mutex);
+        while (!m_quit) {
+            if (!m_machine) {
+                m_wake.wait(lock);
+                continue;
+            }
+            if (m_wake.wait_until(lock, m_deadline) == std::cv_status::timeout && m_machine &&
+                std::chrono::steady_clock::now() >= m_deadline) {
+                m_machine->stop();
+                m_machine = nullptr;
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    Machine* m_machine = nullptr;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+void loadAndRun(std::span<const std::uint8_t> applet) {
+    static const HandlerTable handlers = makeHarmlessTable();
+    static Watchdog watchdog;
+    QuietHost host;
+    Machine machine(host, handlers, kValuePoolLimit);
+    if (machine.load(applet) != LoadResult::Loaded) return;
+    watchdog.arm(machine);
+    machine.run();
+    watchdog.disarm();
+}
+
+}  // namespace zintra::fuzz
