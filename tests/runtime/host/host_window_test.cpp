@@ -88,6 +88,12 @@ TEST_F(HostWindowTest, ATapGivesPenDownAndUpAtTheWindowCoordinates) {
     ASSERT_TRUE(waitForEvents(2));
     EXPECT_EQ(events()[0], (LoggedEvent{4, 37, 52, 0, 0}));
     EXPECT_EQ(events()[1], (LoggedEvent{5, 37, 52, 0, 0}));
+    // Pen up carries its own position, not the one pen down left behind.
+    QTest::mousePress(&window().canvas(), Qt::LeftButton, {}, QPoint(1, 2));
+    QTest::mouseRelease(&window().canvas(), Qt::LeftButton, {}, QPoint(300, 400));
+    ASSERT_TRUE(waitFor([&] { return events().size() >= 4 && events().back().code == 5; }));
+    EXPECT_EQ(events()[2], (LoggedEvent{4, 1, 2, 0, 0}));
+    EXPECT_EQ(events().back(), (LoggedEvent{5, 300, 400, 0, 0}));
 }
 
 TEST_F(HostWindowTest, ADragGivesPenMovesAndARightClickNothing) {
