@@ -3,6 +3,7 @@
 
 #include "runtime/host/console_builtins.h"
 #include "runtime/host/event_builtins.h"
+#include "runtime/lib/file_pickers.h"
 #include "runtime/lib/libraries.h"
 
 namespace zintra {
@@ -11,6 +12,7 @@ HandlerTable makeRuntimeHandlerTable() {
     HandlerTable table = makeLibraryHandlerTable();
     registerConsoleBuiltins(table);
     registerEventBuiltins(table);
+    registerFilePickerBuiltins(table);
     return table;
 }
 
