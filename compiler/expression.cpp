@@ -63,6 +63,9 @@ bool Parser::expression() {
     const Op load = m_code.takeBackLoad(operand);
     if (element) m_code.takeBackArrayPrefix();  // the index computed before it stays
     advance();
+    // "x = x = x = ..." emits nothing on the way down (each load is taken back), so only this
+    // count keeps a long chain from exhausting the stack.
+    const Nesting nesting(*this);
     requiredExpression();
     if (element) {
         // The value lies above the index; the swap brings the index up for Array to take.

@@ -36,8 +36,9 @@ class Parser {
 
   private:
     static constexpr int kNoLabel = -1;
-    // Statements and parenthesised, subscripted, cast or argument expressions recurse; a bound
-    // on their nesting keeps a hostile source from exhausting the stack.
+    // Statements, the right side of an assignment and parenthesised, subscripted, cast or
+    // argument expressions recurse; a bound on their nesting keeps a hostile source from
+    // exhausting the stack.
     static constexpr int kMaxNesting = 256;
 
     // Counts one level of nesting for as long as it lives.
