@@ -150,14 +150,6 @@ bool isMessageBox(QWidget* modal) {
 
 class PickerDialogTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "file_picker_tests";
-            static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
-        }
-    }
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "zintra-dialog-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
