@@ -1,0 +1,18 @@
+# Recursive calls: fib(24), N times.
+N = 20
+
+
+def fib(n):
+    if n < 2:
+        return n
+    return fib(n - 1) + fib(n - 2)
+
+
+def main():
+    total = 0
+    for r in range(N):
+        total = total + fib(24)
+    print("fib " + str(total))
+
+
+main()
