@@ -3,25 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include "tests/support/temporary_registry.h"
 
 namespace zintra {
 namespace {
 
 class RegistryKeyTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("zintra-regkey-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        useRegistryAt((m_dir / "registry.sqlite3").string());
-    }
-    void TearDown() override {
-        useRegistryAt((m_dir / "closed.sqlite3").string());
-        std::filesystem::remove_all(m_dir);
-    }
-    std::filesystem::path m_dir;
+    test::TemporaryRegistry m_registry;
 };
 
 TEST_F(RegistryKeyTest, IntRoundTrip) {

@@ -1,5 +1,4 @@
-// What the engine tests share: a host that records what the engine asks of it, a machine
-// running hand-assembled applets, and a readable description of a Value.
+// What the engine tests share: a machine running hand-assembled applets with the recording host.
 #pragma once
 
 #include <memory>
@@ -9,22 +8,9 @@
 
 #include "runtime/engine/machine.h"
 #include "tests/support/applet_assembler.h"
+#include "tests/support/recording_host.h"
 
 namespace zintra::test {
-
-class RecordingHost : public EngineHost {
-  public:
-    void runtimeError(std::optional<std::string_view> message) override;
-    void fatalAlert(std::string_view message) override;
-    void debugOutput(std::string_view text) override;
-
-    std::vector<std::string> errors;  // "<no message>" for the procedure without one
-    std::vector<std::string> fatalAlerts;
-    std::vector<std::string> debugLines;
-};
-
-// "int 5", "char -56", "float 4.5", "string \"abc\"", "null string", "none", "return 3".
-std::string describe(const Value& v);
 
 struct Harness {
     RecordingHost host;

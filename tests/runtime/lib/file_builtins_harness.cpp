@@ -39,26 +39,6 @@ void pushArgument(AppletAssembler& applet, const Arg& arg) {
 
 }  // namespace
 
-void FileTestHost::runtimeError(std::optional<std::string_view> message) {
-    errors.emplace_back(message ? std::string(*message) : "<no message>");
-}
-
-void FileTestHost::fatalAlert(std::string_view message) {
-    fatalAlerts.emplace_back(message);
-}
-
-void FileTestHost::debugOutput(std::string_view text) {
-    debugLines.emplace_back(text);
-}
-
-std::string describe(const Value& v) {
-    if (isInt(v)) return "int " + std::to_string(asInt(v));
-    if (isNullString(v)) return "null string";
-    if (isString(v)) return "string \"" + utf16ToUtf8(asText(v)) + "\"";
-    if (isNone(v)) return "none";
-    return "unexpected tag " + std::to_string(static_cast<int>(v.tag));
-}
-
 CallsRun runCalls(const std::vector<Call>& calls, std::size_t valuePoolLimit) {
     AppletAssembler applet;
     // Each cell first holds a marker, so that a call never reached is told apart.

@@ -14,19 +14,9 @@
 #include <vector>
 
 #include "runtime/engine/machine.h"
+#include "tests/support/recording_host.h"
 
 namespace zintra::test {
-
-class FileTestHost : public EngineHost {
-  public:
-    void runtimeError(std::optional<std::string_view> message) override;
-    void fatalAlert(std::string_view message) override;
-    void debugOutput(std::string_view text) override;
-
-    std::vector<std::string> errors;
-    std::vector<std::string> fatalAlerts;
-    std::vector<std::string> debugLines;
-};
 
 // The null string, which no literal can make: the tests' table binds the vacant row to a handler
 // that leaves it, and the call pushes it with that row.
@@ -39,14 +29,11 @@ struct Call {
 };
 
 struct CallsRun {
-    FileTestHost host;
+    RecordingHost host;
     RunOutcome outcome = RunOutcome::NotLoaded;
     // One per call, as describe() writes it; calls after a stop leave "not reached".
     std::vector<std::string> results;
 };
-
-// "int 5", "string \"abc\"" (UTF-8), "null string", "none".
-std::string describe(const Value& v);
 
 // Runs the calls in one applet, in order, each result kept in a global cell of its own.
 CallsRun runCalls(const std::vector<Call>& calls, std::size_t valuePoolLimit = 0);

@@ -2,29 +2,17 @@
 // temporary folder.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "core/registry_key.h"
 #include "platform/registry_store.h"
 #include "tests/runtime/lib/value_builtins_harness.h"
+#include "tests/support/temporary_registry.h"
 
 namespace zintra::test {
 namespace {
 
 class RegistryBuiltinsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("zintra-regbi-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        useRegistryAt((m_dir / "registry.sqlite3").string());
-    }
-    void TearDown() override {
-        useRegistryAt((m_dir / "closed.sqlite3").string());
-        std::filesystem::remove_all(m_dir);
-    }
-    std::filesystem::path m_dir;
+    TemporaryRegistry m_registry;
 };
 
 const std::u16string kKey = u"Software\\Example";

@@ -15,14 +15,6 @@ namespace zintra::test {
 // popped exactly its own arguments.
 constexpr std::int32_t kSentinel = 0x5EED;
 
-void RecordingHost::runtimeError(std::optional<std::string_view> message) {
-    messages.emplace_back(message ? std::string(*message) : "<runtime error>");
-}
-
-void RecordingHost::fatalAlert(std::string_view message) {
-    messages.emplace_back(message);
-}
-
 void PrintTo(const Datum& datum, std::ostream* out) {
     if (const auto* i = std::get_if<std::int32_t>(&datum)) *out << "int " << *i;
     if (const auto* c = std::get_if<std::int8_t>(&datum)) *out << "char " << int{*c};

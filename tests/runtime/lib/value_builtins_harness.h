@@ -13,16 +13,9 @@
 
 #include "runtime/engine/machine.h"
 #include "tests/support/applet_assembler.h"
+#include "tests/support/recording_host.h"
 
 namespace zintra::test {
-
-class RecordingHost : public EngineHost {
-  public:
-    void runtimeError(std::optional<std::string_view> message) override;
-    void fatalAlert(std::string_view message) override;
-
-    std::vector<std::string> messages;  // runtime errors and fatal alerts, in order
-};
 
 // The no-value result, and the null string, which no literal can make.
 struct NoValue {
