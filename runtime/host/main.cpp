@@ -9,6 +9,7 @@
 #include "runtime/host/host_handler_table.h"
 #include "runtime/host/host_runtime.h"
 #include "runtime/host/host_window.h"
+#include "runtime/lib/file_handles.h"
 
 namespace {
 
@@ -46,5 +47,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::_Exit(exitCode);
     }
+    // Only now, with the applet thread gone, may the file table be touched from here.
+    closeAllFiles();
     return exitCode;
 }
