@@ -4,24 +4,17 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/opcodes.h"
 #include "runtime/engine/conversions.h"
+#include "runtime/engine/decoded_code.h"
 #include "runtime/engine/machine.h"
 #include "runtime/engine/operators.h"
 
 namespace zintra {
 
 namespace {
-
-// Operand width by opcode byte, so that one comparison tells whether an operand fits the code.
-constexpr std::array<std::uint8_t, 256> makeWidthTable() {
-    std::array<std::uint8_t, 256> widths{};
-    for (int b = 0; b < 256; ++b)
-        widths[b] = static_cast<std::uint8_t>(operandWidthOfByte(static_cast<std::uint8_t>(b)));
-    return widths;
-}
-constexpr std::array<std::uint8_t, 256> kWidths = makeWidthTable();
 
 std::string opName(Op op) {
     return std::string(opcodeName(op));
@@ -112,9 +105,15 @@ void Interpreter::badTarget(Op op, std::uint32_t target, std::uint32_t at) {
 // The hot state (program counter, stack pointers, frame pointer) lives in locals whose
 // addresses are never taken, so that the compiler keeps them in registers. The machine's copy
 // of the stack is brought up to date around every call that uses it.
+//
+// The code is decoded once (decoded_code.h): each address has its operand read, its successor
+// known and, for a few common runs, a fused entry. Dispatch is GCC's computed goto on the
+// entry's handler. After Array the next instruction is dispatched on its opcode through a second
+// table whose cell and constant opcodes take the element offset.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"  // labels as values
 void Interpreter::execute() {
     const std::span<const std::uint8_t> codeSpan = m.m_applet.code();
-    const std::uint8_t* const code = codeSpan.data();
     const auto codeSize = static_cast<std::uint32_t>(codeSpan.size());
     const std::span<Value> globalSpan = m.m_applet.globalCells();
     Value* const globals = globalSpan.data();
@@ -123,439 +122,610 @@ void Interpreter::execute() {
     const auto floatCount = static_cast<std::uint32_t>(m.m_applet.floatTable().size() / 4);
     const std::atomic<bool>& runFlag = m.m_runFlag;
 
+    // Handlers by decoded kind: the 50 opcodes, the three malformed cases, the fused runs.
+    static constexpr int kPlainCount = kOpcodeCount;
+    const std::array<void*, kDecodedKindCount> kindHandlers = {
+        &&cInt,       &&cChar,    &&cFloat,    &&cString,      &&toType,       &&toType,
+        &&toType,     &&toType,   &&getG,      &&setG,         &&getL,         &&setL,
+        &&array,      &&incGA,    &&decGA,     &&incLA,        &&decLA,        &&incGB,
+        &&decGB,      &&incLB,    &&decLB,     &&add,          &&sub,          &&mult,
+        &&div,        &&mod,      &&neg,       &&opNot,        &&andOr,        &&andOr,
+        &&eq,         &&nEq,      &&lt,        &&lte,          &&gt,           &&gte,
+        &&jmp,        &&jmpZ,     &&jmpNZ,     &&call,         &&callBI,       &&ret,
+        &&setRet,     &&setRet0,  &&pop,       &&popN,         &&link,         &&unLink,
+        &&halt,       &&swap,     &&undefined, &&truncated,    &&codeEnd,      &&setLPop,
+        &&setGPop,    &&stepLPop, &&stepGPop,  &&compareLJump, &&compareGJump, &&arithL,
+        &&arithConst, &&getLGetL, &&arrayGetG, &&arraySetGPop,
+    };
+    // After Array: the cell opcodes take the element offset, the constants push k copies.
+    const std::array<void*, kPlainCount> indexedHandlers = {
+        &&cIndexed, &&cIndexed, &&cIndexed, &&cIndexed, &&toType, &&toType, &&toType, &&toType,
+        &&getGk,    &&setGk,    &&getLk,    &&setLk,    &&array,  &&incGAk, &&decGAk, &&incLAk,
+        &&decLAk,   &&incGBk,   &&decGBk,   &&incLBk,   &&decLBk, &&add,    &&sub,    &&mult,
+        &&div,      &&mod,      &&neg,      &&opNot,    &&andOr,  &&andOr,  &&eq,     &&nEq,
+        &&lt,       &&lte,      &&gt,       &&gte,      &&jmp,    &&jmpZ,   &&jmpNZ,  &&call,
+        &&callBI,   &&ret,      &&setRet,   &&setRet0,  &&pop,    &&popN,   &&link,   &&unLink,
+        &&halt,     &&swap,
+    };
+    std::vector<DecodedOp> decoded = decodeCode(codeSpan);
+    for (DecodedOp& d : decoded)
+        d.handler = kindHandlers[static_cast<std::size_t>(d.kind)];
+    const DecodedOp* const ops = decoded.data();
+
     Value* base = m.m_stackBase;
     Value* sp = m.m_stackTop;
     Value* end = m.m_stackEnd;
     std::int32_t fp = 0;
     std::uint32_t pc = 0;
-    std::int32_t pendingOffset = 0;
-    bool pendingIndexed = false;
+    const DecodedOp* e = ops;  // the entry being run
+    std::int64_t k = 0;        // the element offset the cell opcodes add
+    std::int64_t copies = 1;   // how many Values a constant opcode pushes
 
-    while (runFlag.load(std::memory_order_relaxed)) {
-        const std::int32_t k = pendingOffset;
-        const bool indexed = pendingIndexed;
-        pendingOffset = 0;
-        pendingIndexed = false;
-
-        const std::uint32_t at = pc;
-        if (pc >= codeSize) [[unlikely]] {
-            invalid("the code ends without Halt", at);
-            continue;
+    auto at = [&] { return static_cast<std::uint32_t>(e - ops); };
+    auto opOf = [&] { return static_cast<Op>(e->op); };
+    // Room for n more Values; growing moves the stack, so no cell pointer survives it.
+    auto room = [&](std::int64_t n) {
+        if (end - sp >= n) [[likely]]
+            return true;
+        m.m_stackTop = sp;
+        const bool grown = m.growStack(n);
+        base = m.m_stackBase;
+        sp = m.m_stackTop;
+        end = m.m_stackEnd;
+        return grown;
+    };
+    auto height = [&] { return static_cast<std::int64_t>(sp - base); };
+    // The frame or global cell an indexed opcode names, or null after reporting it.
+    auto globalCell = [&]() -> Value* {
+        const std::int64_t index = std::int64_t{e->operand} + k;
+        if (index < 0 || index >= globalCount) [[unlikely]] {
+            badGlobal(index, globalCount, at());
+            return nullptr;
         }
-        const std::uint8_t byte = code[pc++];
-        if (!isOpcode(byte)) [[unlikely]] {
-            m.runtimeError("Undefined opcode");
-            continue;
+        return globals + index;
+    };
+    auto frameCell = [&]() -> Value* {
+        const std::int64_t index = std::int64_t{e->operand} + k + fp;
+        if (index < 0 || index >= height()) [[unlikely]] {
+            badFrame(index, height(), at());
+            return nullptr;
         }
-        const auto op = static_cast<Op>(byte);
-        if (codeSize - pc < kWidths[byte]) [[unlikely]] {
-            invalid("the operand of " + opName(op) + " runs past the end of the code", at);
-            continue;
+        return base + index;
+    };
+    // The cell a fused entry names without reporting anything; null sends it to the plain path.
+    auto frameCellOrNull = [&](std::int32_t operand, std::int64_t limit) -> Value* {
+        const std::int64_t index = std::int64_t{operand} + fp;
+        return index >= 0 && index < limit ? base + index : nullptr;
+    };
+    auto globalCellOrNull = [&](std::int64_t index) -> Value* {
+        return index >= 0 && index < globalCount ? globals + index : nullptr;
+    };
+    // Pushes a copy of a cell (a string is duplicated).
+    auto pushCopy = [&](const Value& cell) {
+        if (!isString(cell)) [[likely]] {
+            *sp++ = cell;
+            return true;
         }
-        const std::uint8_t* const operand = code + pc;
-        pc += kWidths[byte];
-
-        const std::int64_t height = sp - base;
-        // Room for n more Values; growing moves the stack, so no cell pointer survives it.
-        auto room = [&](std::int64_t n) {
-            if (end - sp >= n) [[likely]]
-                return true;
-            m.m_stackTop = sp;
-            const bool grown = m.growStack(n);
-            base = m.m_stackBase;
-            sp = m.m_stackTop;
-            end = m.m_stackEnd;
-            return grown;
-        };
-        // The cell an indexed opcode names: its 2-byte operand plus the element offset, from
-        // the first global cell or from the frame pointer.
-        auto cellIndex = [&](bool global) {
-            const std::int64_t index = std::int64_t{readU16BE(operand)} + k;
-            return global ? index : index + fp;
-        };
-        auto cellOk = [&](bool global, std::int64_t index) {
-            return index >= 0 && index < (global ? globalCount : height);
-        };
-        // Constants push k copies after Array, else one.
-        const std::int64_t copies = indexed ? std::max(k, 0) : 1;
-
-        switch (op) {
-            case Op::CInt:
-            case Op::CChar:
-            case Op::CFloat: {
-                Value v;
-                if (op == Op::CInt) {
-                    v = makeInt(readI32BE(operand));
-                } else if (op == Op::CChar) {
-                    v = makeChar(static_cast<std::int8_t>(operand[0]));
-                } else {
-                    const std::uint32_t index = readU16BE(operand);
-                    if (index >= floatCount) [[unlikely]] {
-                        invalid("float index " + std::to_string(index) + " is past the float table",
-                                at);
-                        continue;
-                    }
-                    const std::uint32_t bits = readU32LE(floats + 4 * index);
-                    float f = 0.0f;
-                    std::memcpy(&f, &bits, sizeof f);
-                    v = makeFloat(f);
-                }
-                if (!room(copies)) continue;
-                for (std::int64_t i = 0; i < copies; ++i)
-                    *sp++ = v;
-                break;
-            }
-            case Op::CString:
-                m.m_stackTop = sp;
-                if (!pushStringLiteral(readU16BE(operand), copies, at)) continue;
-                base = m.m_stackBase;
-                sp = m.m_stackTop;
-                end = m.m_stackEnd;
-                break;
-            case Op::ToInt:
-            case Op::ToChar:
-            case Op::ToFloat:
-            case Op::ToString: {
-                if (height < 1) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                const auto to = static_cast<Tag>(byte - static_cast<int>(Op::ToInt));
-                if (sp[-1].tag != to && !convertValue(m_pool, sp[-1], to)) {
-                    m.outOfMemory();
-                    continue;
-                }
-                break;
-            }
-            case Op::GetG:
-            case Op::GetL: {
-                const bool global = op == Op::GetG;
-                const std::int64_t index = cellIndex(global);
-                if (!cellOk(global, index)) [[unlikely]] {
-                    if (global)
-                        badGlobal(index, globalCount, at);
-                    else
-                        badFrame(index, height, at);
-                    continue;
-                }
-                if (!room(1)) continue;
-                const Value& cell = global ? globals[index] : base[index];
-                if (!isString(cell)) {
-                    *sp++ = cell;
-                } else {
-                    if (!copyString(cell, *sp)) continue;
-                    ++sp;
-                }
-                break;
-            }
-            case Op::SetG:
-            case Op::SetL: {
-                const bool global = op == Op::SetG;
-                if (height < 1) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                const std::int64_t index = cellIndex(global);
-                if (!cellOk(global, index)) [[unlikely]] {
-                    if (global)
-                        badGlobal(index, globalCount, at);
-                    else
-                        badFrame(index, height, at);
-                    continue;
-                }
-                Value& cell = global ? globals[index] : base[index];
-                // Copy first: the cell may be the top Value itself.
-                Value copy = sp[-1];
-                if (isString(copy) && !copyString(sp[-1], copy)) continue;
-                releaseValue(m_pool, cell);
-                cell = copy;
-                break;
-            }
-            case Op::Array:
-                if (height < 1) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                --sp;
-                pendingOffset = intOf(*sp);
-                pendingIndexed = true;
-                releaseValue(m_pool, *sp);
-                break;
-            case Op::IncGA:
-            case Op::DecGA:
-            case Op::IncLA:
-            case Op::DecLA:
-            case Op::IncGB:
-            case Op::DecGB:
-            case Op::IncLB:
-            case Op::DecLB: {
-                const bool global =
-                    op == Op::IncGA || op == Op::DecGA || op == Op::IncGB || op == Op::DecGB;
-                const std::int32_t delta =
-                    op == Op::IncGA || op == Op::IncLA || op == Op::IncGB || op == Op::IncLB ? 1
-                                                                                             : -1;
-                const bool after =
-                    op == Op::IncGA || op == Op::DecGA || op == Op::IncLA || op == Op::DecLA;
-                const std::int64_t index = cellIndex(global);
-                if (!cellOk(global, index)) [[unlikely]] {
-                    if (global)
-                        badGlobal(index, globalCount, at);
-                    else
-                        badFrame(index, height, at);
-                    continue;
-                }
-                if (!room(1)) continue;
-                Value& cell = global ? globals[index] : base[index];
-                if (after) stepCell(cell, delta);
-                if (!isString(cell)) {
-                    *sp = cell;
-                } else if (!copyString(cell, *sp)) {
-                    continue;
-                }
-                ++sp;
-                if (!after) stepCell(cell, delta);
-                break;
-            }
+        if (!copyString(cell, *sp)) return false;
+        ++sp;
+        return true;
+    };
+    // Stores a copy of the top Value in a cell; the top Value stays.
+    auto storeTop = [&](Value& cell) {
+        if (!isString(sp[-1]) && !isString(cell)) [[likely]] {
+            cell = sp[-1];
+            return true;
+        }
+        // Copy first: the cell may be the top Value itself.
+        Value copy = sp[-1];
+        if (isString(copy) && !copyString(sp[-1], copy)) return false;
+        releaseValue(m_pool, cell);
+        cell = copy;
+        return true;
+    };
+    // Prefix (after) or postfix increment and decrement of a cell. Room first: growing the
+    // stack moves the frame cells.
+    auto step = [&](bool global, std::int32_t delta, bool after) {
+        if (!room(1)) return;
+        Value* cell = global ? globalCell() : frameCell();
+        if (!cell) return;
+        if (after) stepCell(*cell, delta);
+        if (!pushCopy(*cell)) return;
+        if (!after) stepCell(*cell, delta);
+    };
+    auto needs = [&](std::int64_t n) {
+        if (height() >= n) [[likely]]
+            return true;
+        underflow(opOf(), at());
+        return false;
+    };
+    // The target of a jump or call, checked against the code.
+    auto target = [&](std::uint32_t& out) {
+        out = static_cast<std::uint32_t>(e->operand);
+        if (out < codeSize) [[likely]]
+            return true;
+        badTarget(opOf(), out, at());
+        return false;
+    };
+    auto intArithmetic = [](std::uint8_t op, std::int32_t a, std::int32_t b) {
+        switch (static_cast<Op>(op)) {
             case Op::Add:
+                return wrapAdd(a, b);
             case Op::Sub:
+                return wrapSub(a, b);
             case Op::Mult:
+                return wrapMul(a, b);
             case Op::Div:
-            case Op::Mod: {
-                if (height < 2) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                Value& a = sp[-2];
-                Value& b = sp[-1];
-                if (isInt(a) && isInt(b)) {
-                    switch (op) {
-                        case Op::Add:
-                            a = makeInt(wrapAdd(asInt(a), asInt(b)));
-                            break;
-                        case Op::Sub:
-                            a = makeInt(wrapSub(asInt(a), asInt(b)));
-                            break;
-                        case Op::Mult:
-                            a = makeInt(wrapMul(asInt(a), asInt(b)));
-                            break;
-                        case Op::Div:
-                            a = makeInt(wrapDiv(asInt(a), asInt(b)));
-                            break;
-                        default:
-                            a = makeInt(wrapMod(asInt(a), asInt(b)));
-                            break;
-                    }
-                } else if (arithmeticError(arithmetic(op, m_pool, a, b))) {
-                    continue;
-                }
-                --sp;
-                break;
-            }
-            case Op::Neg:
-                if (height < 1) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                if (arithmeticError(negate(m_pool, sp[-1]))) continue;
-                break;
-            case Op::Not:
-                if (height < 1) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                sp[-1] = makeInt(truthOf(m_pool, sp[-1]) ? 0 : 1);
-                break;
-            case Op::And:
-            case Op::Or: {
-                if (height < 2) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                const bool b = truthOf(m_pool, sp[-1]);
-                const bool a = truthOf(m_pool, sp[-2]);
-                --sp;
-                sp[-1] = makeInt((op == Op::And ? (a && b) : (a || b)) ? 1 : 0);
-                break;
-            }
-            case Op::Eq:
-            case Op::NEq:
-            case Op::LT:
-            case Op::LTE:
-            case Op::GT:
-            case Op::GTE: {
-                if (height < 2) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                Value& a = sp[-2];
-                Value& b = sp[-1];
-                if (isInt(a) && isInt(b)) {
-                    const std::int32_t x = asInt(a);
-                    const std::int32_t y = asInt(b);
-                    bool r = false;
-                    switch (op) {
-                        case Op::Eq:
-                            r = x == y;
-                            break;
-                        case Op::NEq:
-                            r = x != y;
-                            break;
-                        case Op::LT:
-                            r = x < y;
-                            break;
-                        case Op::LTE:
-                            r = x <= y;
-                            break;
-                        case Op::GT:
-                            r = x > y;
-                            break;
-                        default:
-                            r = x >= y;
-                            break;
-                    }
-                    a = makeInt(r ? 1 : 0);
-                } else if (!compare(op, m_pool, a, b)) {
-                    m.outOfMemory();
-                    continue;
-                }
-                --sp;
-                break;
-            }
-            case Op::Jmp:
-            case Op::JmpZ:
-            case Op::JmpNZ:
-            case Op::Call: {
-                const std::uint32_t target = readU16BE(operand);
-                if (target >= codeSize) [[unlikely]] {
-                    badTarget(op, target, at);
-                    continue;
-                }
-                if (op == Op::Jmp) {
-                    pc = target;
-                } else if (op == Op::Call) {
-                    if (!room(1)) continue;
-                    *sp++ = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(pc));
-                    pc = target;
-                } else {
-                    if (height < 1) [[unlikely]] {
-                        underflow(op, at);
-                        continue;
-                    }
-                    --sp;
-                    const bool truth = isInt(*sp) ? asInt(*sp) != 0 : truthOf(m_pool, *sp);
-                    if (truth == (op == Op::JmpNZ)) pc = target;
-                }
-                break;
-            }
-            case Op::CallBI: {
-                const std::uint8_t row = operand[0];
-                if (row < kBuiltinCount) {
-                    const BuiltinHandler handler = m.m_handlers[row];
-                    if (!handler) {
-                        m.runtimeError("Built-in '" + std::string(kBuiltins[row].name) +
-                                       "' is not available in this build");
-                        continue;
-                    }
-                    m.m_stackTop = sp;
-                    m.m_builtinAddress = at;
-                    m.setResultNone();
-                    handler(m);
-                    // A handler pops, and may pop into the caller's frame: the frame checks
-                    // of later instructions see the new height.
-                    base = m.m_stackBase;
-                    sp = m.m_stackTop;
-                    end = m.m_stackEnd;
-                }
-                if (!room(1)) continue;
-                // The result cell moves to the stack; a string is no longer the cell's.
-                *sp++ = m.m_result;
-                if (isString(m.m_result)) m.m_result = makeNone();
-                break;
-            }
-            case Op::Ret: {
-                const std::int64_t n = operand[0];
-                if (height < 1) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                if (sp[-1].tag != Tag::ReturnAddress) [[unlikely]] {
-                    invalid("Ret finds no return address on the stack", at);
-                    continue;
-                }
-                if (height - 1 < n) [[unlikely]] {
-                    invalid("Ret " + std::to_string(n) + " finds fewer arguments on the stack", at);
-                    continue;
-                }
-                const Value ra = *--sp;
-                for (std::int64_t i = 0; i < n; ++i)
-                    releaseValue(m_pool, *--sp);
-                *sp++ = m.m_result;  // room: the return address's slot is free
-                if (isString(m.m_result)) m.m_result = makeNone();
-                pc = static_cast<std::uint32_t>(asInt(ra));
-                break;
-            }
-            case Op::SetRet:
-                if (height < 1) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                releaseValue(m_pool, m.m_result);
-                m.m_result = *--sp;
-                break;
-            case Op::SetRet0:
-                releaseValue(m_pool, m.m_result);
-                m.m_result = makeInt(0);
-                break;
-            case Op::Pop:
-            case Op::PopN: {
-                const std::int64_t n = op == Op::Pop ? 1 : readU16BE(operand);
-                if (height < n) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                for (std::int64_t i = 0; i < n; ++i)
-                    releaseValue(m_pool, *--sp);
-                break;
-            }
-            case Op::Link: {
-                const std::int64_t frame = height + 1 - operand[0] - 2;
-                if (frame < 0) [[unlikely]] {
-                    invalid("Link " + std::to_string(operand[0]) +
-                                " finds fewer arguments on the stack",
-                            at);
-                    continue;
-                }
-                if (!room(1)) continue;
-                *sp++ = makeTagged(Tag::FrameLink, fp);
-                fp = static_cast<std::int32_t>(frame);
-                break;
-            }
-            case Op::UnLink:
-                if (height < 1) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                if (sp[-1].tag != Tag::FrameLink) [[unlikely]] {
-                    invalid("UnLink finds no frame link on the stack", at);
-                    continue;
-                }
-                fp = asInt(*--sp);
-                break;
-            case Op::Halt:
-                m.m_outcome = RunOutcome::Halted;
-                m.m_stackTop = sp;
-                return;
-            case Op::SwapTEXT:
-                if (height < 2) [[unlikely]] {
-                    underflow(op, at);
-                    continue;
-                }
-                std::swap(sp[-1], sp[-2]);
-                break;
+                return wrapDiv(a, b);
+            default:
+                return wrapMod(a, b);
         }
+    };
+    auto intCompare = [](std::uint8_t op, std::int32_t a, std::int32_t b) {
+        switch (static_cast<Op>(op)) {
+            case Op::Eq:
+                return a == b;
+            case Op::NEq:
+                return a != b;
+            case Op::LT:
+                return a < b;
+            case Op::LTE:
+                return a <= b;
+            case Op::GT:
+                return a > b;
+            default:
+                return a >= b;
+        }
+    };
+
+next:
+    if (!runFlag.load(std::memory_order_relaxed)) [[unlikely]]
+        goto stopped;
+    e = ops + pc;
+    goto * e->handler;
+
+plain:
+    // A fused entry whose fast case does not apply runs its first instruction alone.
+    goto* kindHandlers[e->op];
+
+indexedNext:
+    // Array's successor sees the offset; the run flag is checked as for any instruction.
+    if (!runFlag.load(std::memory_order_relaxed)) [[unlikely]]
+        goto stopped;
+    e = ops + pc;
+    if (e->kind >= DecodedKind::Undefined && e->kind <= DecodedKind::End) goto * e->handler;
+    goto* indexedHandlers[e->op];
+
+undefined:
+    m.runtimeError("Undefined opcode");
+    goto next;
+truncated:
+    invalid("the operand of " + opName(opOf()) + " runs past the end of the code", at());
+    goto next;
+codeEnd:
+    invalid("the code ends without Halt", at());
+    goto next;
+
+cInt:
+    pc = e->next;
+    if (room(1)) [[likely]]
+        *sp++ = makeInt(e->operand);
+    goto next;
+cChar:
+    pc = e->next;
+    if (room(1)) [[likely]]
+        *sp++ = makeChar(static_cast<std::int8_t>(e->operand));
+    goto next;
+cFloat:
+    copies = 1;
+cFloatCopies : {
+    pc = e->next;
+    const auto index = static_cast<std::uint32_t>(e->operand);
+    if (index >= floatCount) [[unlikely]] {
+        invalid("float index " + std::to_string(index) + " is past the float table", at());
+        goto next;
     }
+    if (!room(copies)) goto next;
+    const std::uint32_t bits = readU32LE(floats + 4 * index);
+    float f = 0.0f;
+    std::memcpy(&f, &bits, sizeof f);
+    for (std::int64_t i = 0; i < copies; ++i)
+        *sp++ = makeFloat(f);
+    goto next;
+}
+cString:
+    copies = 1;
+cStringCopies:
+    pc = e->next;
+    m.m_stackTop = sp;
+    pushStringLiteral(static_cast<std::uint32_t>(e->operand), copies, at());
+    base = m.m_stackBase;
+    sp = m.m_stackTop;
+    end = m.m_stackEnd;
+    goto next;
+cIndexed:
+    // k copies of the constant, none for k <= 0.
+    copies = std::max<std::int64_t>(k, 0);
+    if (opOf() == Op::CFloat) goto cFloatCopies;
+    if (opOf() == Op::CString) goto cStringCopies;
+    pc = e->next;
+    if (!room(copies)) goto next;
+    for (std::int64_t i = 0; i < copies; ++i)
+        *sp++ = opOf() == Op::CInt ? makeInt(e->operand)
+                                   : makeChar(static_cast<std::int8_t>(e->operand));
+    goto next;
+
+toType : {
+    pc = e->next;
+    if (!needs(1)) goto next;
+    const auto to = static_cast<Tag>(e->op - static_cast<int>(Op::ToInt));
+    if (sp[-1].tag != to && !convertValue(m_pool, sp[-1], to)) m.outOfMemory();
+    goto next;
+}
+
+getG:
+    k = 0;
+getGk:
+    pc = e->next;
+    if (Value* cell = globalCell(); cell && room(1)) pushCopy(*cell);
+    goto next;
+getL:
+    k = 0;
+getLk:
+    pc = e->next;
+    // Frame cells lie in the stack: make room first, then find the cell.
+    if (room(1))
+        if (Value* cell = frameCell()) pushCopy(*cell);
+    goto next;
+setG:
+    k = 0;
+setGk:
+    pc = e->next;
+    if (!needs(1)) goto next;
+    if (Value* cell = globalCell()) storeTop(*cell);
+    goto next;
+setL:
+    k = 0;
+setLk:
+    pc = e->next;
+    if (!needs(1)) goto next;
+    if (Value* cell = frameCell()) storeTop(*cell);
+    goto next;
+
+array:
+    pc = e->next;
+    if (!needs(1)) goto next;
+    --sp;
+    k = intOf(*sp);
+    releaseValue(m_pool, *sp);
+    goto indexedNext;
+
+incGA:
+    k = 0;
+incGAk:
+    pc = e->next;
+    step(true, 1, true);
+    goto next;
+decGA:
+    k = 0;
+decGAk:
+    pc = e->next;
+    step(true, -1, true);
+    goto next;
+incGB:
+    k = 0;
+incGBk:
+    pc = e->next;
+    step(true, 1, false);
+    goto next;
+decGB:
+    k = 0;
+decGBk:
+    pc = e->next;
+    step(true, -1, false);
+    goto next;
+incLA:
+    k = 0;
+incLAk:
+    pc = e->next;
+    step(false, 1, true);
+    goto next;
+decLA:
+    k = 0;
+decLAk:
+    pc = e->next;
+    step(false, -1, true);
+    goto next;
+incLB:
+    k = 0;
+incLBk:
+    pc = e->next;
+    step(false, 1, false);
+    goto next;
+decLB:
+    k = 0;
+decLBk:
+    pc = e->next;
+    step(false, -1, false);
+    goto next;
+
+add:
+sub:
+mult:
+div:
+mod:
+    pc = e->next;
+    if (!needs(2)) goto next;
+    if (isInt(sp[-2]) && isInt(sp[-1])) [[likely]] {
+        sp[-2] = makeInt(intArithmetic(e->op, asInt(sp[-2]), asInt(sp[-1])));
+        --sp;
+        goto next;
+    }
+    if (isFloat(sp[-2]) && isFloat(sp[-1]) && opOf() != Op::Mod) {
+        sp[-2] = makeFloat(floatArithmetic(opOf(), asFloat(sp[-2]), asFloat(sp[-1])));
+        --sp;
+        goto next;
+    }
+    if (!arithmeticError(arithmetic(opOf(), m_pool, sp[-2], sp[-1]))) --sp;
+    goto next;
+neg:
+    pc = e->next;
+    if (needs(1)) arithmeticError(negate(m_pool, sp[-1]));
+    goto next;
+opNot:
+    pc = e->next;
+    if (needs(1)) sp[-1] = makeInt(truthOf(m_pool, sp[-1]) ? 0 : 1);
+    goto next;
+andOr:
+    pc = e->next;
+    if (needs(2)) {
+        const bool b = truthOf(m_pool, sp[-1]);
+        const bool a = truthOf(m_pool, sp[-2]);
+        --sp;
+        const bool r = opOf() == Op::And ? (a && b) : (a || b);
+        sp[-1] = makeInt(r ? 1 : 0);
+    }
+    goto next;
+
+eq:
+nEq:
+lt:
+lte:
+gt:
+gte:
+    pc = e->next;
+    if (!needs(2)) goto next;
+    if (isInt(sp[-2]) && isInt(sp[-1])) [[likely]] {
+        sp[-2] = makeInt(intCompare(e->op, asInt(sp[-2]), asInt(sp[-1])) ? 1 : 0);
+        --sp;
+        goto next;
+    }
+    if (isFloat(sp[-2]) && isFloat(sp[-1])) {
+        const int order = floatOrder(asFloat(sp[-2]), asFloat(sp[-1]));
+        sp[-2] = makeInt(intCompare(e->op, order, 0) ? 1 : 0);
+        --sp;
+        goto next;
+    }
+    if (compare(opOf(), m_pool, sp[-2], sp[-1]))
+        --sp;
+    else
+        m.outOfMemory();
+    goto next;
+
+jmp : {
+    pc = e->next;
+    std::uint32_t to = 0;
+    if (target(to)) pc = to;
+    goto next;
+}
+jmpZ:
+jmpNZ : {
+    pc = e->next;
+    std::uint32_t to = 0;
+    if (!target(to) || !needs(1)) goto next;
+    --sp;
+    const bool truth = isInt(*sp) ? asInt(*sp) != 0 : truthOf(m_pool, *sp);
+    if (truth == (opOf() == Op::JmpNZ)) pc = to;
+    goto next;
+}
+call : {
+    pc = e->next;
+    std::uint32_t to = 0;
+    if (!target(to) || !room(1)) goto next;
+    *sp++ = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(pc));
+    pc = to;
+    goto next;
+}
+callBI : {
+    pc = e->next;
+    const auto row = static_cast<std::uint8_t>(e->operand);
+    if (row < kBuiltinCount) {
+        const BuiltinHandler handler = m.m_handlers[row];
+        if (!handler) {
+            m.runtimeError("Built-in '" + std::string(kBuiltins[row].name) +
+                           "' is not available in this build");
+            goto next;
+        }
+        m.m_stackTop = sp;
+        m.m_builtinAddress = at();
+        m.setResultNone();
+        handler(m);
+        // A handler pops, and may pop into the caller's frame: the frame checks of later
+        // instructions see the new height.
+        base = m.m_stackBase;
+        sp = m.m_stackTop;
+        end = m.m_stackEnd;
+    }
+    if (!room(1)) goto next;
+    // The result cell moves to the stack; a string is no longer the cell's.
+    *sp++ = m.m_result;
+    if (isString(m.m_result)) m.m_result = makeNone();
+    goto next;
+}
+ret : {
+    pc = e->next;
+    const std::int64_t n = e->operand;
+    if (!needs(1)) goto next;
+    if (sp[-1].tag != Tag::ReturnAddress) [[unlikely]] {
+        invalid("Ret finds no return address on the stack", at());
+        goto next;
+    }
+    if (height() - 1 < n) [[unlikely]] {
+        invalid("Ret " + std::to_string(n) + " finds fewer arguments on the stack", at());
+        goto next;
+    }
+    const Value ra = *--sp;
+    for (std::int64_t i = 0; i < n; ++i)
+        releaseValue(m_pool, *--sp);
+    *sp++ = m.m_result;  // room: the return address's slot is free
+    if (isString(m.m_result)) m.m_result = makeNone();
+    pc = static_cast<std::uint32_t>(asInt(ra));
+    goto next;
+}
+setRet:
+    pc = e->next;
+    if (!needs(1)) goto next;
+    releaseValue(m_pool, m.m_result);
+    m.m_result = *--sp;
+    goto next;
+setRet0:
+    pc = e->next;
+    releaseValue(m_pool, m.m_result);
+    m.m_result = makeInt(0);
+    goto next;
+pop:
+    pc = e->next;
+    if (needs(1)) releaseValue(m_pool, *--sp);
+    goto next;
+popN : {
+    pc = e->next;
+    const std::int64_t n = e->operand;
+    if (height() < n) [[unlikely]] {
+        underflow(Op::PopN, at());
+        goto next;
+    }
+    for (std::int64_t i = 0; i < n; ++i)
+        releaseValue(m_pool, *--sp);
+    goto next;
+}
+link : {
+    pc = e->next;
+    const std::int64_t frame = height() + 1 - e->operand - 2;
+    if (frame < 0) [[unlikely]] {
+        invalid("Link " + std::to_string(e->operand) + " finds fewer arguments on the stack", at());
+        goto next;
+    }
+    if (!room(1)) goto next;
+    *sp++ = makeTagged(Tag::FrameLink, fp);
+    fp = static_cast<std::int32_t>(frame);
+    goto next;
+}
+unLink:
+    pc = e->next;
+    if (!needs(1)) goto next;
+    if (sp[-1].tag != Tag::FrameLink) [[unlikely]] {
+        invalid("UnLink finds no frame link on the stack", at());
+        goto next;
+    }
+    fp = asInt(*--sp);
+    goto next;
+halt:
+    m.m_outcome = RunOutcome::Halted;
+    m.m_stackTop = sp;
+    return;
+swap:
+    pc = e->next;
+    if (needs(2)) std::swap(sp[-1], sp[-2]);
+    goto next;
+
+    // The fused runs. Each fast case below has exactly the effect of its instructions run one
+    // by one; anything else (a string, a cell out of range, a full stack) goes to `plain`.
+setLPop : {
+    // The cell must not be the top Value itself, which the Pop would release.
+    Value* cell = frameCellOrNull(e->operand, height() - 1);
+    if (!cell || isString(sp[-1]) || isString(*cell)) goto plain;
+    *cell = *--sp;
+    pc = e->onward;
+    goto next;
+}
+setGPop : {
+    Value* cell = globalCellOrNull(e->operand);
+    if (height() < 1 || !cell || isString(sp[-1]) || isString(*cell)) goto plain;
+    *cell = *--sp;
+    pc = e->onward;
+    goto next;
+}
+stepLPop : {
+    // The copy that the plain pair would push and pop needs its room all the same.
+    Value* cell = frameCellOrNull(e->operand, height());
+    if (!cell || sp == end || isString(*cell)) goto plain;
+    stepCell(*cell, e->extra);
+    pc = e->onward;
+    goto next;
+}
+stepGPop : {
+    Value* cell = globalCellOrNull(e->operand);
+    if (!cell || sp == end || isString(*cell)) goto plain;
+    stepCell(*cell, e->extra);
+    pc = e->onward;
+    goto next;
+}
+compareLJump : {
+    const Value* cell = frameCellOrNull(e->operand, height());
+    if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
+    pc = intCompare(e->second, asInt(*cell), e->extra) ? e->onward : e->target;
+    goto next;
+}
+compareGJump : {
+    const Value* cell = globalCellOrNull(e->operand);
+    if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
+    pc = intCompare(e->second, asInt(*cell), e->extra) ? e->onward : e->target;
+    goto next;
+}
+arithL : {
+    const Value* cell = frameCellOrNull(e->operand, height());
+    if (!cell || !isInt(*cell) || height() < 1 || !isInt(sp[-1]) || sp == end) goto plain;
+    sp[-1] = makeInt(intArithmetic(e->second, asInt(sp[-1]), asInt(*cell)));
+    pc = e->onward;
+    goto next;
+}
+arithConst:
+    if (height() < 1 || !isInt(sp[-1]) || sp == end) goto plain;
+    sp[-1] = makeInt(intArithmetic(e->second, asInt(sp[-1]), e->operand));
+    pc = e->onward;
+    goto next;
+getLGetL : {
+    const Value* first = frameCellOrNull(e->operand, height());
+    const Value* second = frameCellOrNull(e->extra, height());
+    if (!first || !second || isString(*first) || isString(*second) || end - sp < 2) goto plain;
+    sp[0] = *first;
+    sp[1] = *second;
+    sp += 2;
+    pc = e->onward;
+    goto next;
+}
+arrayGetG : {
+    if (height() < 1 || !isInt(sp[-1])) goto plain;
+    const Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(sp[-1]));
+    if (!cell || isString(*cell)) goto plain;
+    sp[-1] = *cell;
+    pc = e->onward;
+    goto next;
+}
+arraySetGPop : {
+    if (height() < 2 || !isInt(sp[-1]) || isString(sp[-2])) goto plain;
+    Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(sp[-1]));
+    if (!cell || isString(*cell)) goto plain;
+    *cell = sp[-2];
+    sp -= 2;
+    pc = e->onward;
+    goto next;
+}
+
+stopped:
     m.m_stackTop = sp;
 }
+#pragma GCC diagnostic pop
 
 // Pushes count copies of the literal at a string-table offset. A string without its terminator
 // ends at the end of the table.

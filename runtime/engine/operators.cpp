@@ -26,23 +26,6 @@ std::int32_t intArithmetic(Op op, std::int32_t a, std::int32_t b) {
     }
 }
 
-float floatArithmetic(Op op, float a, float b) {
-    switch (op) {
-        case Op::Add:
-            return a + b;
-        case Op::Sub:
-            return a - b;
-        case Op::Mult:
-            return a * b;
-        default: {
-            // Division is done in double and rounded once; the zero test widens the divisor too.
-            double divisor = b;
-            if (divisor == 0.0) divisor = 1.0;
-            return static_cast<float>(static_cast<double>(a) / divisor);
-        }
-    }
-}
-
 OperatorError stringError(Op op) {
     switch (op) {
         case Op::Sub:
@@ -63,8 +46,7 @@ int order(const Value& a, const Value& b) {
         case Tag::Char:
             return (asChar(a) > asChar(b)) - (asChar(a) < asChar(b));
         case Tag::Float:
-            if (asFloat(a) == asFloat(b)) return 0;
-            return asFloat(a) > asFloat(b) ? 1 : -1;  // a NaN orders below everything
+            return floatOrder(asFloat(a), asFloat(b));
         case Tag::String:
             return asText(a).compare(asText(b));
         default:

@@ -57,4 +57,28 @@ inline std::int32_t wrapMod(std::int32_t a, std::int32_t b) {
     return a % b;
 }
 
+// Add, Sub, Mult or Div on two floats (Mod on floats is an error, raised before this).
+inline float floatArithmetic(Op op, float a, float b) {
+    switch (op) {
+        case Op::Add:
+            return a + b;
+        case Op::Sub:
+            return a - b;
+        case Op::Mult:
+            return a * b;
+        default: {
+            // Division is done in double and rounded once; the zero test widens the divisor too.
+            double divisor = b;
+            if (divisor == 0.0) divisor = 1.0;
+            return static_cast<float>(static_cast<double>(a) / divisor);
+        }
+    }
+}
+
+// The order of two floats: 0 equal, 1 when a > b, else -1 (so a NaN orders below everything).
+inline int floatOrder(float a, float b) {
+    if (a == b) return 0;
+    return a > b ? 1 : -1;
+}
+
 }  // namespace zintra

@@ -1,0 +1,150 @@
+// Decoding the code once: operands, successors, jump chains and fused runs.
+#include "runtime/engine/decoded_code.h"
+
+#include "core/opcodes.h"
+
+namespace zintra {
+
+namespace {
+
+bool isComparison(std::uint8_t op) {
+    return op >= static_cast<std::uint8_t>(Op::Eq) && op <= static_cast<std::uint8_t>(Op::GTE);
+}
+
+bool isArithmetic(std::uint8_t op) {
+    return op >= static_cast<std::uint8_t>(Op::Add) && op <= static_cast<std::uint8_t>(Op::Mod);
+}
+
+DecodedOp decodeOne(std::span<const std::uint8_t> code, std::uint32_t at) {
+    DecodedOp d;
+    if (at >= code.size()) return d;  // End
+    d.op = code[at];
+    if (!isOpcode(d.op)) {
+        d.kind = DecodedKind::Undefined;
+        return d;
+    }
+    const Op op = static_cast<Op>(d.op);
+    const int width = operandWidth(op);
+    if (code.size() - at - 1 < static_cast<std::size_t>(width)) {
+        d.kind = DecodedKind::Truncated;
+        return d;
+    }
+    const std::uint8_t* operand = code.data() + at + 1;
+    if (width == 4)
+        d.operand = readI32BE(operand);
+    else if (width == 2)
+        d.operand = readU16BE(operand);
+    else if (width == 1)
+        d.operand = op == Op::CChar ? static_cast<std::int8_t>(operand[0]) : operand[0];
+    d.kind = static_cast<DecodedKind>(d.op);
+    d.next = at + 1 + static_cast<std::uint32_t>(width);
+    return d;
+}
+
+bool is(const DecodedOp& d, Op op) {
+    return d.kind == static_cast<DecodedKind>(op);
+}
+
+// Fuses the run that starts at ops[at], when there is one. Every entry is already plain.
+void fuse(std::vector<DecodedOp>& ops, std::uint32_t at) {
+    DecodedOp& d = ops[at];
+    if (d.kind >= DecodedKind::Undefined) return;
+    const DecodedOp& b = ops[d.next];
+    auto fuseTo = [&](DecodedKind kind, std::int32_t extra, std::uint32_t onward,
+                      std::uint8_t second) {
+        d.kind = kind;
+        d.extra = extra;
+        d.onward = onward;
+        d.second = second;
+    };
+    switch (static_cast<Op>(d.op)) {
+        case Op::SetL:
+        case Op::SetG:
+            if (is(b, Op::Pop))
+                fuseTo(d.op == static_cast<std::uint8_t>(Op::SetL) ? DecodedKind::SetLPop
+                                                                   : DecodedKind::SetGPop,
+                       0, b.next, 0);
+            break;
+        case Op::IncLA:
+        case Op::IncLB:
+        case Op::DecLA:
+        case Op::DecLB:
+        case Op::IncGA:
+        case Op::IncGB:
+        case Op::DecGA:
+        case Op::DecGB: {
+            if (!is(b, Op::Pop)) break;
+            const Op op = static_cast<Op>(d.op);
+            const bool up =
+                op == Op::IncLA || op == Op::IncLB || op == Op::IncGA || op == Op::IncGB;
+            const bool local =
+                op == Op::IncLA || op == Op::IncLB || op == Op::DecLA || op == Op::DecLB;
+            fuseTo(local ? DecodedKind::StepLPop : DecodedKind::StepGPop, up ? 1 : -1, b.next, 0);
+            break;
+        }
+        case Op::GetL:
+        case Op::GetG: {
+            const bool local = d.op == static_cast<std::uint8_t>(Op::GetL);
+            if (is(b, Op::CInt)) {
+                const DecodedOp& c = ops[b.next];
+                if (c.kind >= DecodedKind::Undefined || !isComparison(c.op)) break;
+                const DecodedOp& j = ops[c.next];
+                if (!is(j, Op::JmpZ) || static_cast<std::uint32_t>(j.operand) >= ops.size() - 1)
+                    break;
+                fuseTo(local ? DecodedKind::CompareLJump : DecodedKind::CompareGJump, b.operand,
+                       j.next, c.op);
+                d.target = static_cast<std::uint32_t>(j.operand);
+                break;
+            }
+            if (!local) break;
+            if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
+                fuseTo(DecodedKind::ArithL, 0, b.next, b.op);
+            else if (is(b, Op::GetL))
+                fuseTo(DecodedKind::GetLGetL, b.operand, b.next, 0);
+            break;
+        }
+        case Op::CInt:
+            if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
+                fuseTo(DecodedKind::ArithConst, 0, b.next, b.op);
+            break;
+        case Op::Array:
+            if (is(b, Op::GetG)) {
+                fuseTo(DecodedKind::ArrayGetG, b.operand, b.next, 0);
+            } else if (is(b, Op::SetG) && is(ops[b.next], Op::Pop)) {
+                fuseTo(DecodedKind::ArraySetGPop, b.operand, ops[b.next].next, 0);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+// A Jmp to a well-formed Jmp jumps on to that one's target; a chain is followed a few links.
+void threadJump(std::vector<DecodedOp>& ops, std::uint32_t at) {
+    DecodedOp& d = ops[at];
+    if (!is(d, Op::Jmp)) return;
+    for (int link = 0; link < 4; ++link) {
+        const auto target = static_cast<std::uint32_t>(d.operand);
+        if (target >= ops.size() - 1 || !is(ops[target], Op::Jmp)) return;
+        const auto onward = static_cast<std::uint32_t>(ops[target].operand);
+        if (onward >= ops.size() - 1) return;  // that Jmp reports its own bad target
+        d.operand = static_cast<std::int32_t>(onward);
+    }
+}
+
+}  // namespace
+
+std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code) {
+    const auto size = static_cast<std::uint32_t>(code.size());
+    std::vector<DecodedOp> ops(size + std::size_t{1});
+    for (std::uint32_t at = 0; at <= size; ++at)
+        ops[at] = decodeOne(code, at);
+    // Jumps are threaded through the plain entries first, then runs are fused.
+    for (std::uint32_t at = 0; at < size; ++at)
+        threadJump(ops, at);
+    for (std::uint32_t at = 0; at < size; ++at)
+        fuse(ops, at);
+    return ops;
+}
+
+}  // namespace zintra

@@ -1,0 +1,52 @@
+// The applet's code decoded once before it runs: one entry for every byte address, with its
+// operand read and its successor known, and a few common instruction pairs and runs fused into
+// one entry.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace zintra {
+
+// What the entry at an address does. Plain kinds are the opcode numbers themselves.
+enum class DecodedKind : std::uint8_t {
+    // 0..49: the opcode of the same number, unfused.
+    Undefined = 50,  // opcode byte 50..255
+    Truncated,       // the operand runs past the end of the code
+    End,             // the address just past the code
+    // Fused runs. Each stands for the instructions it starts with, and falls back to running
+    // only the first of them, unfused, whenever its fast case does not apply; so the effect is
+    // always that of the instructions one by one.
+    SetLPop,       // SetL x, Pop
+    SetGPop,       // SetG x, Pop
+    StepLPop,      // IncLB/DecLB/IncLA/DecLA x, Pop (extra: +1 or -1)
+    StepGPop,      // the same on a global cell
+    CompareLJump,  // GetL x, CInt c, <comparison>, JmpZ t
+    CompareGJump,  // GetG x, CInt c, <comparison>, JmpZ t
+    ArithL,        // GetL x, <Add..Mod>
+    ArithConst,    // CInt c, <Add..Mod>
+    GetLGetL,      // GetL x, GetL y
+    ArrayGetG,     // Array, GetG x
+    ArraySetGPop,  // Array, SetG x, Pop
+};
+inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::ArraySetGPop) + 1;
+
+struct DecodedOp {
+    const void* handler = nullptr;  // the interpreter's code for kind, set by the interpreter
+    std::int32_t operand = 0;       // the first instruction's operand, sign- or zero-extended
+    std::uint32_t next = 0;         // the address after the first instruction
+    std::int32_t extra = 0;         // fused: the constant, the second cell or the step
+    std::uint32_t onward = 0;       // fused: the address after the run
+    std::uint32_t target = 0;       // fused compare-and-jump: where JmpZ goes
+    DecodedKind kind = DecodedKind::End;
+    std::uint8_t op = 0;      // the opcode byte at this address
+    std::uint8_t second = 0;  // fused: the operator or comparison opcode of the run
+};
+
+// codeSize + 1 entries: every address of the code, even one inside an operand (a jump may land
+// there), and the address just past it. Jmp to a well-formed Jmp goes straight to the final
+// target, following at most a few links.
+std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code);
+
+}  // namespace zintra
