@@ -1,7 +1,9 @@
 // Memory pools over the C allocator, each block on a list so that destroying the pool frees it.
 #include "core/memory_pool.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -37,14 +39,51 @@ void setLowMemoryHook(LowMemoryHook hook) {
     g_lowMemoryHook.store(hook);
 }
 
-// The header keeps the payload aligned for any type.
+// Every block's payload is preceded by its requested size and its class (0 for a large block),
+// in the same two words for both kinds, so that release and reallocate can tell them apart.
+// The headers keep the payload aligned for any type.
 struct alignas(std::max_align_t) MemoryPool::Block {
     Block* prev;
     Block* next;
     std::size_t bytes;
+    std::size_t sizeClass;  // 0
 };
 
-MemoryPool::MemoryPool(std::size_t byteLimit) : m_byteLimit(byteLimit) {}
+struct alignas(std::max_align_t) MemoryPool::SmallBlock {
+    std::size_t bytes;
+    std::size_t sizeClass;  // 1..kSmallClasses
+    // A free block keeps its successor on the free list where its payload was.
+    SmallBlock* nextFree() const { return *reinterpret_cast<SmallBlock* const*>(this + 1); }
+    void setNextFree(SmallBlock* next) { *reinterpret_cast<SmallBlock**>(this + 1) = next; }
+};
+
+namespace {
+
+constexpr std::size_t kClassGrain = 16;
+constexpr std::size_t kSlabBytes = 64 * 1024;
+
+// The sanitizers see each block only when it comes from the C allocator: there every block is
+// a large one, so that a use after release is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSmallBlocks = false;
+#else
+constexpr bool kSmallBlocks = true;
+#endif
+
+std::size_t sizeClassOf(std::size_t bytes) {
+    return bytes == 0 ? 1 : (bytes + kClassGrain - 1) / kClassGrain;
+}
+
+std::size_t& sizeClassField(void* payload) {
+    return *(static_cast<std::size_t*>(payload) - 1);
+}
+
+}  // namespace
+
+MemoryPool::MemoryPool(std::size_t byteLimit) : m_byteLimit(byteLimit) {
+    static_assert(sizeof(Block) - offsetof(Block, bytes) == sizeof(SmallBlock),
+                  "both headers end with the same two words");
+}
 
 MemoryPool::~MemoryPool() {
     releaseAll();
@@ -56,11 +95,50 @@ bool MemoryPool::fits(std::size_t bytes) const {
     return m_byteLimit == 0 || m_bytesInUse + bytes <= m_byteLimit;
 }
 
-MemoryPool::Block* MemoryPool::tryAllocate(std::size_t bytes) {
+void* MemoryPool::tryAllocate(std::size_t bytes) {
     if (!fits(bytes)) return nullptr;
+    if (kSmallBlocks && bytes <= kSmallClasses * kClassGrain) return tryAllocateSmall(bytes);
+    return tryAllocateLarge(bytes);
+}
+
+void* MemoryPool::tryAllocateLarge(std::size_t bytes) {
     auto* block = static_cast<Block*>(std::calloc(1, sizeof(Block) + bytes));
-    if (block) block->bytes = bytes;
-    return block;
+    if (!block) return nullptr;
+    block->bytes = bytes;
+    block->sizeClass = 0;
+    link(block);
+    return block + 1;
+}
+
+// A slab is a large block whose bytes nobody asked for: it does not count towards the limit.
+bool MemoryPool::newSlab() {
+    auto* slab = static_cast<Block*>(std::malloc(sizeof(Block) + kSlabBytes));
+    if (!slab) return false;
+    slab->bytes = 0;
+    slab->sizeClass = 0;
+    link(slab);
+    m_slabNext = reinterpret_cast<char*>(slab + 1);
+    m_slabEnd = m_slabNext + kSlabBytes;
+    return true;
+}
+
+void* MemoryPool::tryAllocateSmall(std::size_t bytes) {
+    const std::size_t sizeClass = sizeClassOf(bytes);
+    SmallBlock* block = m_free[sizeClass - 1];
+    if (block) {
+        m_free[sizeClass - 1] = block->nextFree();
+    } else {
+        const std::size_t whole = sizeof(SmallBlock) + sizeClass * kClassGrain;
+        if (m_slabEnd - m_slabNext < static_cast<std::ptrdiff_t>(whole) && !newSlab())
+            return nullptr;
+        block = reinterpret_cast<SmallBlock*>(m_slabNext);
+        m_slabNext += whole;
+    }
+    block->bytes = bytes;
+    block->sizeClass = sizeClass;
+    std::memset(block + 1, 0, sizeClass * kClassGrain);
+    m_bytesInUse += bytes;
+    return block + 1;
 }
 
 MemoryPool::Block* MemoryPool::tryReallocate(Block* block, std::size_t bytes) {
@@ -91,53 +169,88 @@ void MemoryPool::unlink(Block* block) {
 }
 
 void* MemoryPool::allocate(std::size_t bytes) {
-    Block* block = nullptr;
+    void* payload = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        block = tryAllocate(bytes);
-        if (!block) {
+        payload = tryAllocate(bytes);
+        if (!payload) {
             lowMemoryHook();
-            block = tryAllocate(bytes);
+            payload = tryAllocate(bytes);
         }
-        if (block) link(block);
     }
-    if (!block) {
-        reportFailure();
-        return nullptr;
+    if (!payload) reportFailure();
+    return payload;
+}
+
+// A small block stays where it is while the new size fits its class; otherwise the contents
+// move to a new block. Under the lock.
+void* MemoryPool::reallocateSmall(void* payload, std::size_t bytes) {
+    auto* block = static_cast<SmallBlock*>(payload) - 1;
+    const std::size_t old = block->bytes;
+    if (bytes <= block->sizeClass * kClassGrain) {
+        if (bytes > old && !fits(bytes - old)) return nullptr;
+        m_bytesInUse = m_bytesInUse - old + bytes;
+        block->bytes = bytes;
+        if (bytes < old) std::memset(static_cast<char*>(payload) + bytes, 0, old - bytes);
+        return payload;
     }
-    return block + 1;
+    // The old block is not counted while the new one is asked for, as for a large block.
+    m_bytesInUse -= old;
+    void* moved = tryAllocate(bytes);
+    m_bytesInUse += old;
+    if (!moved) return nullptr;
+    std::memcpy(moved, payload, old < bytes ? old : bytes);
+    releaseLocked(payload);
+    return moved;
 }
 
 void* MemoryPool::reallocate(void* payload, std::size_t bytes) {
     if (!payload) return allocate(bytes);
-    Block* grown = nullptr;
+    void* result = nullptr;
     {
         std::lock_guard lock(m_mutex);
-        Block* block = static_cast<Block*>(payload) - 1;
-        // Unlink first: realloc may move the block, and the list must never point at freed memory.
-        unlink(block);
-        grown = tryReallocate(block, bytes);
-        if (!grown) {
-            lowMemoryHook();
-            grown = tryReallocate(block, bytes);
+        if (sizeClassField(payload) != 0) {
+            result = reallocateSmall(payload, bytes);
+            if (!result) {
+                lowMemoryHook();
+                result = reallocateSmall(payload, bytes);
+            }
+        } else {
+            Block* block = static_cast<Block*>(payload) - 1;
+            // Unlink first: realloc may move the block, and the list must never point at freed
+            // memory.
+            unlink(block);
+            Block* grown = tryReallocate(block, bytes);
+            if (!grown) {
+                lowMemoryHook();
+                grown = tryReallocate(block, bytes);
+            }
+            link(grown ? grown : block);
+            if (grown) result = grown + 1;
         }
-        link(grown ? grown : block);
     }
-    if (!grown) {
-        reportFailure();
-        return nullptr;
+    if (!result) reportFailure();
+    return result;
+}
+
+void MemoryPool::releaseLocked(void* payload) {
+    const std::size_t sizeClass = sizeClassField(payload);
+    if (sizeClass != 0) {
+        auto* block = static_cast<SmallBlock*>(payload) - 1;
+        m_bytesInUse -= block->bytes;
+        block->setNextFree(m_free[sizeClass - 1]);
+        m_free[sizeClass - 1] = block;
+        return;
     }
-    return grown + 1;
+    Block* block = static_cast<Block*>(payload) - 1;
+    unlink(block);
+    std::free(block);
 }
 
 void MemoryPool::release(void* payload) {
     if (!payload) return;
-    Block* block = static_cast<Block*>(payload) - 1;
-    {
-        std::lock_guard lock(m_mutex);
-        unlink(block);
-    }
-    std::free(block);
+    std::lock_guard lock(m_mutex);
+    releaseLocked(payload);
 }
 
 void MemoryPool::releaseAll() {
@@ -148,6 +261,8 @@ void MemoryPool::releaseAll() {
         m_first = next;
     }
     m_bytesInUse = 0;
+    std::fill(std::begin(m_free), std::end(m_free), nullptr);
+    m_slabNext = m_slabEnd = nullptr;
 }
 
 std::size_t MemoryPool::bytesInUse() const {

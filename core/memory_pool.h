@@ -1,5 +1,7 @@
 // A private heap: zero-filled blocks, a byte limit, one retry before a failure is reported, and
-// everything still allocated freed when the pool is destroyed.
+// everything still allocated freed when the pool is destroyed. Small blocks (strings, mostly)
+// are cut from slabs and kept on free lists by size, so that most allocations cost neither a
+// call to the C allocator nor a walk of the block list.
 #pragma once
 
 #include <cstddef>
@@ -46,9 +48,17 @@ class MemoryPool {
 
   private:
     struct Block;
+    struct SmallBlock;
+    static constexpr std::size_t kSmallClasses = 16;  // payloads of 16, 32, ... 256 bytes
+
     bool fits(std::size_t bytes) const;
-    Block* tryAllocate(std::size_t bytes);
+    void* tryAllocate(std::size_t bytes);
+    void* tryAllocateLarge(std::size_t bytes);
+    void* tryAllocateSmall(std::size_t bytes);
+    bool newSlab();
     Block* tryReallocate(Block* block, std::size_t bytes);
+    void* reallocateSmall(void* payload, std::size_t bytes);
+    void releaseLocked(void* payload);
     void link(Block* block);
     void unlink(Block* block);
 
@@ -56,6 +66,10 @@ class MemoryPool {
     Block* m_first = nullptr;
     std::size_t m_bytesInUse = 0;
     std::size_t m_byteLimit = 0;
+    // Free small blocks by class, and the part of the newest slab not yet cut.
+    SmallBlock* m_free[kSmallClasses] = {};
+    char* m_slabNext = nullptr;
+    char* m_slabEnd = nullptr;
 };
 
 }  // namespace zintra
