@@ -1,6 +1,11 @@
 // Console mode's frontend.
 #include "runtime/host/console_frontend.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
 #include <QByteArray>
 #include <QString>
 
@@ -18,26 +23,65 @@ void write(std::FILE* stream, const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
-// "\r\n" becomes "\n"; a lone "\r" stays.
-QByteArray withUnixLineEnds(std::u16string_view text, bool& carriageReturnHeld) {
-    QString out;
-    out.reserve(static_cast<qsizetype>(text.size()) + 1);
-    for (char16_t c : text) {
-        if (carriageReturnHeld && c != u'\n') out.append(QChar(u'\r'));
-        carriageReturnHeld = c == u'\r';
-        if (!carriageReturnHeld) out.append(QChar(c));
+void write(std::FILE* stream, const std::string& bytes) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+}
+
+bool isSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// One character of the Basic Multilingual Plane, surrogates aside, as UTF-8; returns the end.
+char* putUtf8(char* out, char16_t c) {
+    if (c < 0x80) {
+        *out++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (c >> 6));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    return out.toUtf8();
+    return out;
+}
+
+// "\r\n" becomes "\n"; a lone "\r" stays. Text with surrogates goes through Qt's encoder,
+// which pairs them (and replaces a lone one) as everywhere else in the program.
+std::string withUnixLineEnds(std::u16string_view text, bool& carriageReturnHeld) {
+    if (std::any_of(text.begin(), text.end(), isSurrogate)) {
+        std::u16string lines;
+        for (char16_t c : text) {
+            if (carriageReturnHeld && c != u'\n') lines.push_back(u'\r');
+            carriageReturnHeld = c == u'\r';
+            if (!carriageReturnHeld) lines.push_back(c);
+        }
+        const QByteArray bytes = utf8(lines);
+        return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+    }
+    std::string out(3 * text.size() + 1, '\0');  // at most three bytes a character, and a "\r"
+    char* end = out.data();
+    for (char16_t c : text) {
+        if (carriageReturnHeld && c != u'\n') *end++ = '\r';
+        carriageReturnHeld = c == u'\r';
+        if (!carriageReturnHeld) end = putUtf8(end, c);
+    }
+    out.resize(static_cast<std::size_t>(end - out.data()));
+    return out;
 }
 
 }  // namespace
 
 ConsoleFrontend::ConsoleFrontend(const SharedText& console, std::FILE* in, std::FILE* out,
                                  std::FILE* err)
-    : m_console(console), m_in(in), m_out(out), m_err(err) {}
+    : m_console(console),
+      m_in(in),
+      m_out(out),
+      m_err(err),
+      m_flushEachChange(isatty(fileno(out)) != 0) {}
 
 ConsoleFrontend::~ConsoleFrontend() {
-    if (m_carriageReturnHeld) write(m_out, "\r");
+    if (m_carriageReturnHeld) std::fputc('\r', m_out);
     std::fflush(m_out);
 }
 
@@ -74,6 +118,10 @@ void ConsoleFrontend::consoleChanged() {
     const SharedText::Change change = m_console.changeSince(m_cursor);
     if (change.text.empty()) return;
     write(m_out, withUnixLineEnds(change.text, m_carriageReturnHeld));
+    if (m_flushEachChange) std::fflush(m_out);
+}
+
+void ConsoleFrontend::flushConsole() {
     std::fflush(m_out);
 }
 

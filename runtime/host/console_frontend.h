@@ -20,6 +20,7 @@ class ConsoleFrontend : public Frontend {
     BoxAnswer ask(std::u16string_view text, std::u16string_view caption, BoxStyle style) override;
     std::u16string readLine(std::u16string_view prompt) override;
     void consoleChanged() override;
+    void flushConsole() override;
 
   private:
     void writeConsole(std::u16string_view text);
@@ -34,6 +35,9 @@ class ConsoleFrontend : public Frontend {
     // A "\r" at the end of what was written so far: it becomes part of a "\r\n" if the next
     // append starts with "\n".
     bool m_carriageReturnHeld = false;
+    // Written through at once to a terminal; into a pipe or a file the C library's buffer
+    // gathers the lines, and is flushed when the applet waits, writes to standard error or ends.
+    bool m_flushEachChange = false;
 };
 
 }  // namespace zintra

@@ -140,6 +140,7 @@ void screenyHandler(Machine& machine) {
 int takeEvent(HostRuntime& runtime, bool wait) {
     EventState& state = runtime.events();
     Machine& machine = runtime.machine();
+    if (wait) runtime.frontend().flushConsole();
     const std::optional<QueuedMessage> m =
         wait ? runtime.queue().waitAndTake([&] { return machine.isRunning(); })
              : runtime.queue().take();

@@ -26,6 +26,8 @@ class Frontend {
     virtual std::u16string readLine(std::u16string_view prompt) = 0;
     // The console text has changed.
     virtual void consoleChanged() = 0;
+    // The applet is about to wait (for an event, a sleep): what it printed must be out by now.
+    virtual void flushConsole() {}
 };
 
 }  // namespace zintra

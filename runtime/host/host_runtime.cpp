@@ -188,6 +188,7 @@ void HostRuntime::clearConsole() {
 }
 
 bool HostRuntime::sleepUnlessStopped(std::chrono::milliseconds duration) {
+    m_frontend->flushConsole();
     std::unique_lock lock(m_sleepMutex);
     return !m_stopped.wait_for(lock, duration, [this] { return !m_machine.isRunning(); });
 }
