@@ -2,6 +2,7 @@
 // before use; a violation is an "Invalid applet" runtime error, never a read outside the data.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -63,7 +64,7 @@ bool Interpreter::copyString(const Value& v, Value& out) {
         out = v;
         return true;
     }
-    char16_t* text = m.newText(asText(v));
+    char16_t* text = m.newText(asText(v));  // asText stops at the NUL: no NUL inside
     if (!text) return false;
     out = makeStringOwning(text);
     return true;
@@ -740,6 +741,7 @@ bool Interpreter::pushStringLiteral(std::uint32_t offset, std::int64_t count, st
     std::size_t length = 0;
     while (offset + length < units && readU16LE(table.data() + 2 * (offset + length)) != 0)
         ++length;
+    const std::uint8_t* const first = table.data() + 2 * std::size_t{offset};
     for (std::int64_t copy = 0; copy < count; ++copy) {
         if (m.m_stackTop == m.m_stackEnd && !m.growStack(1)) return false;
         auto* text = static_cast<char16_t*>(m_pool.allocate(2 * (length + 1)));
@@ -747,8 +749,14 @@ bool Interpreter::pushStringLiteral(std::uint32_t offset, std::int64_t count, st
             m.outOfMemory();
             return false;
         }
-        for (std::size_t i = 0; i < length; ++i)
-            text[i] = readU16LE(table.data() + 2 * (offset + i));
+        // The table is little-endian UTF-16, as the host's own char16_t on every x86 and ARM
+        // Linux: one copy then; byte by byte elsewhere.
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(text, first, 2 * length);
+        } else {
+            for (std::size_t i = 0; i < length; ++i)
+                text[i] = readU16LE(first + 2 * i);
+        }
         *m.m_stackTop++ = makeStringOwning(text);
     }
     return true;

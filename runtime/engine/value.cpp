@@ -2,6 +2,7 @@
 #include "runtime/engine/value.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zintra {
 
@@ -16,7 +17,8 @@ std::u16string_view untilNul(std::u16string_view text) {
 char16_t* duplicateText(MemoryPool& pool, std::u16string_view text) {
     text = untilNul(text);
     auto* block = static_cast<char16_t*>(pool.allocate(2 * (text.size() + 1)));
-    if (block) std::copy(text.begin(), text.end(), block);  // the NUL comes zero-filled
+    // The NUL comes zero-filled.
+    if (block && !text.empty()) std::memcpy(block, text.data(), 2 * text.size());
     return block;
 }
 
