@@ -1,0 +1,232 @@
+// The decoded code: runs of instructions the interpreter fuses, and jump chains it follows,
+// must act exactly as the instructions one by one, on every type and at every error.
+#include <gtest/gtest.h>
+
+#include <bit>
+
+#include "runtime/engine/decoded_code.h"
+#include "tests/runtime/engine/engine_harness.h"
+
+namespace zintra::test {
+namespace {
+
+DecodedKind plain(Op op) {
+    return static_cast<DecodedKind>(op);
+}
+
+TEST(DecodedCode, FusesRunsAndKeepsEveryAddressDecodable) {
+    const std::vector<std::uint8_t> code = {
+        11, 0, 3,         // 0: SetL 3
+        44,               // 3: Pop
+        10, 0, 1,         // 4: GetL 1
+        0,  0, 0, 0, 10,  // 7: CInt 10
+        32,               // 12: LT
+        37, 0, 0,         // 13: JmpZ 0
+        0,  0, 0, 0, 7,   // 16: CInt 7
+        25,               // 21: Mod
+        48,               // 22: Halt
+    };
+    const std::vector<DecodedOp> ops = decodeCode(code);
+    ASSERT_EQ(ops.size(), 24u);
+    EXPECT_EQ(ops[0].kind, DecodedKind::SetLPop);
+    EXPECT_EQ(ops[0].operand, 3);
+    EXPECT_EQ(ops[0].next, 3u);
+    EXPECT_EQ(ops[0].onward, 4u);
+    EXPECT_EQ(ops[3].kind, plain(Op::Pop));  // a jump may land on the Pop alone
+    EXPECT_EQ(ops[4].kind, DecodedKind::CompareLJump);
+    EXPECT_EQ(ops[4].extra, 10);
+    EXPECT_EQ(ops[4].second, static_cast<std::uint8_t>(Op::LT));
+    EXPECT_EQ(ops[4].target, 0u);
+    EXPECT_EQ(ops[4].onward, 16u);
+    EXPECT_EQ(ops[16].kind, DecodedKind::ArithConst);
+    EXPECT_EQ(ops[1].kind, plain(Op::CInt));  // inside SetL's operand: byte 0 is CInt
+    EXPECT_EQ(ops[1].operand, 0x032C0A00);
+    EXPECT_EQ(ops[19].kind, DecodedKind::Truncated) << "a CInt at 19 runs past the end";
+    EXPECT_EQ(ops[22].kind, plain(Op::Halt));
+    EXPECT_EQ(ops[23].kind, DecodedKind::End);
+}
+
+TEST(DecodedCode, JumpChainsAreFollowedOnlyThroughGoodTargets) {
+    // 0: Jmp 3; 3: Jmp 6; 6: Jmp 9; 9: Halt; 10: Jmp 200 (bad); 13: Jmp 10
+    const std::vector<std::uint8_t> code = {36, 0,  3,  36, 0,   6,  36, 0,
+                                            9,  48, 36, 0,  200, 36, 0,  10};
+    const std::vector<DecodedOp> ops = decodeCode(code);
+    EXPECT_EQ(ops[0].operand, 9);
+    EXPECT_EQ(ops[3].operand, 9);
+    EXPECT_EQ(ops[13].operand, 10) << "the Jmp with the bad target must report it itself";
+}
+
+// The fused runs on values their fast cases do not take: the result must be the unfused one.
+TEST(FusedRuns, StoreAndPopOfStringsCopiesAndReleases) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::String, 2);
+    const auto text = a.addString(u"abc");
+    a.op(Op::CString, text).op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::CInt, 5).op(Op::SetG, 1).op(Op::Pop);  // a string cell takes an int
+    // A frame cell (FP 0 is the stack bottom) that holds a string, overwritten by an int.
+    a.op(Op::CString, text).op(Op::CInt, 9).op(Op::SetL, 0).op(Op::Pop);
+    a.op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "int 9");
+    EXPECT_EQ(h.global(1), "int 5");
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 0u) << "a string was not released";
+}
+
+TEST(FusedRuns, CompareAndBranchAgreesTypesLikeTheComparison) {
+    const struct {
+        Op load;
+        Op comparison;
+        std::int32_t constant;
+        bool jumps;  // JmpZ jumps when the comparison is false
+    } rows[] = {
+        {Op::CFloat, Op::GT, 2, false},                                     // 2.5 > 2 as floats
+        {Op::CFloat, Op::LTE, 2, true},   {Op::CChar, Op::LT, 200, false},  // char -1 < 200
+        {Op::CString, Op::LT, 100, true},  // as strings "25" > "100"
+        {Op::CInt, Op::GTE, 7, false},
+    };
+    for (const auto& row : rows) {
+        Harness h;
+        AppletAssembler a;
+        a.addGlobal(ValueType::Int, 1);
+        if (row.load == Op::CFloat)
+            a.op(Op::CFloat, a.addFloat(2.5f));
+        else if (row.load == Op::CChar)
+            a.op(Op::CChar, 0xFF);
+        else if (row.load == Op::CString)
+            a.op(Op::CString, a.addString(u"25"));
+        else
+            a.op(Op::CInt, 7);
+        const int jumped = a.newLabel();
+        a.op(Op::GetL, 0).op(Op::CInt, row.constant).op(row.comparison).jump(Op::JmpZ, jumped);
+        a.op(Op::CInt, 1).op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
+        a.bind(jumped).op(Op::CInt, 2).op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
+        EXPECT_EQ(h.run(a), RunOutcome::Halted);
+        EXPECT_EQ(h.global(0), row.jumps ? "int 2" : "int 1")
+            << opcodeName(row.load) << " " << opcodeName(row.comparison);
+    }
+}
+
+TEST(FusedRuns, ArithmeticWithALocalOrAConstantOnEveryType) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 6);
+    const auto text = a.addString(u"n=");
+    a.op(Op::CInt, 5);  // frame cell 0
+    a.op(Op::CString, text).op(Op::GetL, 0).op(Op::Add).op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::CChar, 100).op(Op::CInt, 1).op(Op::Add).op(Op::SetG, 1).op(Op::Pop);
+    a.op(Op::CInt, 7).op(Op::CInt, 0).op(Op::Div).op(Op::SetG, 2).op(Op::Pop);
+    a.op(Op::CInt, 7).op(Op::CInt, 0).op(Op::Mod).op(Op::SetG, 3).op(Op::Pop);
+    a.op(Op::CInt, INT32_MIN).op(Op::CInt, -1).op(Op::Div).op(Op::SetG, 4).op(Op::Pop);
+    a.op(Op::CFloat, a.addFloat(1.5f)).op(Op::GetL, 0).op(Op::Mult).op(Op::SetG, 5).op(Op::Pop);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "string \"n=5\"");
+    EXPECT_EQ(h.global(1), "int 101");
+    EXPECT_EQ(h.global(2), "int 7");
+    EXPECT_EQ(h.global(3), "int 0");
+    EXPECT_EQ(h.global(4), "int " + std::to_string(INT32_MIN));
+    EXPECT_EQ(h.global(5), "float 7.5");
+}
+
+TEST(FusedRuns, ModOfAFloatByAConstantIsStillAnError) {
+    Harness h;
+    AppletAssembler a;
+    a.op(Op::CFloat, a.addFloat(1.5f)).op(Op::CInt, 1).op(Op::Mod).op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::RuntimeError);
+    EXPECT_EQ(h.error(), "Cannot mod with float");
+}
+
+TEST(FusedRuns, TwoLocalLoadsWhereTheSecondIsTheFirstCopy) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 3);
+    a.op(Op::CInt, 7).op(Op::GetL, 0).op(Op::GetL, 1);  // cell 1 is the copy just pushed
+    for (int cell = 2; cell >= 0; --cell)
+        a.op(Op::SetG, cell).op(Op::Pop);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "int 7");
+    EXPECT_EQ(h.global(1), "int 7");
+    EXPECT_EQ(h.global(2), "int 7");
+}
+
+TEST(FusedRuns, StepAndPopOnEveryCellType) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Char, 1);
+    a.addGlobal(ValueType::String, 1);
+    a.addGlobal(ValueType::Float, 1);
+    a.op(Op::CChar, 127).op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::IncGB, 0).op(Op::Pop);  // char 127 wraps to -128
+    a.op(Op::IncGB, 1).op(Op::Pop).op(Op::DecGA, 2).op(Op::Pop);
+    a.op(Op::CInt, 2147483647).op(Op::IncLB, 0).op(Op::Pop).op(Op::SetG, 2).op(Op::Pop);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "char -128");
+    EXPECT_EQ(h.global(1), "string \"\"");
+    EXPECT_EQ(h.global(2), "int " + std::to_string(INT32_MIN));
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u) << "only the global's empty string";
+}
+
+TEST(FusedRuns, IndexedGlobalLoadAndStoreConvertTheIndex) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 4);
+    a.op(Op::CFloat, a.addFloat(2.75f)).op(Op::CInt, 42).op(Op::SwapTEXT);
+    a.op(Op::Array).op(Op::SetG, 0).op(Op::Pop);  // cell 2
+    a.op(Op::CString, a.addString(u"2x")).op(Op::Array).op(Op::GetG, 0);
+    a.op(Op::CInt, 3).op(Op::Array).op(Op::SetG, 0).op(Op::Pop);  // cell 3
+    // A float whose bits read as the int 3 is the index 0, not 3.
+    a.op(Op::CFloat, a.addFloat(std::bit_cast<float>(3))).op(Op::Array).op(Op::GetG, 0);
+    a.op(Op::CInt, 1).op(Op::Array).op(Op::SetG, 0).op(Op::Pop);  // cell 1
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(1), "int 0");
+    EXPECT_EQ(h.global(2), "int 42");
+    EXPECT_EQ(h.global(3), "int 42");
+}
+
+TEST(FusedRuns, AnIndexOutOfRangeIsReportedAtTheStore) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 4);
+    a.op(Op::CInt, 1).op(Op::CInt, 4);                         // 0, 5
+    a.op(Op::Array).op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);  // 10, 11
+    EXPECT_EQ(h.run(a), RunOutcome::RuntimeError);
+    EXPECT_EQ(h.error(),
+              "Invalid applet: global cell 4 is outside the 4 global cells at code address 11");
+}
+
+TEST(FusedRuns, AJumpIntoTheMiddleOfARunRunsFromThere) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 1);
+    const int middle = a.newLabel();
+    a.op(Op::CInt, 1).op(Op::CInt, 2).jump(Op::Jmp, middle);
+    a.op(Op::SetG, 0);
+    a.bind(middle).op(Op::Pop);  // pops the 2 without storing it
+    a.op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "int 1");
+}
+
+TEST(FusedRuns, AThreadedJumpChainEndsWhereTheLastJumpGoes) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 1);
+    const int first = a.newLabel();
+    const int second = a.newLabel();
+    const int done = a.newLabel();
+    a.jump(Op::Jmp, first);
+    a.bind(second).jump(Op::Jmp, done);
+    a.bind(first).jump(Op::Jmp, second);
+    a.op(Op::CInt, 1).op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
+    a.bind(done).op(Op::CInt, 2).op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "int 2");
+}
+
+}  // namespace
+}  // namespace zintra::test
