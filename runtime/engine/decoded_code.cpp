@@ -132,6 +132,15 @@ void threadJump(std::vector<DecodedOp>& ops, std::uint32_t at) {
     }
 }
 
+// Where a run goes on, skipping a well-formed Jmp found there (its chain already followed): a
+// Jmp does nothing but move on.
+std::uint32_t pastJump(const std::vector<DecodedOp>& ops, std::uint32_t at) {
+    if (at < ops.size() - 1 && is(ops[at], Op::Jmp) &&
+        static_cast<std::uint32_t>(ops[at].operand) < ops.size() - 1)
+        return static_cast<std::uint32_t>(ops[at].operand);
+    return at;
+}
+
 }  // namespace
 
 std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code) {
@@ -144,6 +153,12 @@ std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code) {
         threadJump(ops, at);
     for (std::uint32_t at = 0; at < size; ++at)
         fuse(ops, at);
+    for (DecodedOp& d : ops) {
+        if (d.kind <= DecodedKind::End) continue;
+        d.onward = pastJump(ops, d.onward);
+        if (d.kind == DecodedKind::CompareLJump || d.kind == DecodedKind::CompareGJump)
+            d.target = pastJump(ops, d.target);
+    }
     return ops;
 }
 

@@ -46,7 +46,7 @@ struct DecodedOp {
 
 // codeSize + 1 entries: every address of the code, even one inside an operand (a jump may land
 // there), and the address just past it. Jmp to a well-formed Jmp goes straight to the final
-// target, following at most a few links.
+// target, following at most a few links; a fused run followed by a Jmp goes on at its target.
 std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code);
 
 }  // namespace zintra

@@ -56,6 +56,15 @@ TEST(DecodedCode, JumpChainsAreFollowedOnlyThroughGoodTargets) {
     EXPECT_EQ(ops[13].operand, 10) << "the Jmp with the bad target must report it itself";
 }
 
+TEST(DecodedCode, AFusedRunGoesOnPastAJumpThatFollowsIt) {
+    // 0: SetL 1; 3: Pop; 4: Jmp 0; 7: SetL 1; 10: Pop; 11: Jmp 200 (bad)
+    const std::vector<std::uint8_t> code = {11, 0, 1, 44, 36, 0, 0, 11, 0, 1, 44, 36, 0, 200};
+    const std::vector<DecodedOp> ops = decodeCode(code);
+    EXPECT_EQ(ops[0].kind, DecodedKind::SetLPop);
+    EXPECT_EQ(ops[0].onward, 0u);
+    EXPECT_EQ(ops[7].onward, 11u) << "a Jmp with a bad target is run to report it";
+}
+
 // The fused runs on values their fast cases do not take: the result must be the unfused one.
 TEST(FusedRuns, StoreAndPopOfStringsCopiesAndReleases) {
     Harness h;
