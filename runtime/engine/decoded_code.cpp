@@ -85,9 +85,9 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at) {
         case Op::GetL:
         case Op::GetG: {
             const bool local = d.op == static_cast<std::uint8_t>(Op::GetL);
-            if (is(b, Op::CInt)) {
-                const DecodedOp& c = ops[b.next];
-                if (c.kind >= DecodedKind::Undefined || !isComparison(c.op)) break;
+            const DecodedOp& c = ops[b.next];
+            const bool cPlain = b.kind < DecodedKind::Undefined && c.kind < DecodedKind::Undefined;
+            if (is(b, Op::CInt) && cPlain && isComparison(c.op)) {
                 const DecodedOp& j = ops[c.next];
                 if (!is(j, Op::JmpZ) || static_cast<std::uint32_t>(j.operand) >= ops.size() - 1)
                     break;
@@ -99,10 +99,27 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at) {
             if (!local) break;
             if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
                 fuseTo(DecodedKind::ArithL, 0, b.next, b.op);
+            else if (is(b, Op::CInt) && cPlain && isArithmetic(c.op))
+                fuseTo(DecodedKind::GetLArithConst, b.operand, c.next, c.op);
+            else if (is(b, Op::GetL) && cPlain && isArithmetic(c.op))
+                fuseTo(DecodedKind::GetLGetLArith, b.operand, c.next, c.op);
             else if (is(b, Op::GetL))
                 fuseTo(DecodedKind::GetLGetL, b.operand, b.next, 0);
+            else if (is(b, Op::CInt))
+                fuseTo(DecodedKind::GetLConst, b.operand, b.next, 0);
+            else if (is(b, Op::Array) && is(c, Op::GetG))
+                fuseTo(DecodedKind::GetLIndexedG, c.operand, c.next, 0);
             break;
         }
+        case Op::SwapTEXT: {
+            const DecodedOp& c = ops[b.next];
+            if (is(b, Op::Array) && is(c, Op::SetG) && is(ops[c.next], Op::Pop))
+                fuseTo(DecodedKind::SwapIndexedSetGPop, c.operand, ops[c.next].next, 0);
+            break;
+        }
+        case Op::UnLink:
+            if (is(b, Op::Ret)) fuseTo(DecodedKind::UnLinkRet, b.operand, 0, 0);
+            break;
         case Op::CInt:
             if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
                 fuseTo(DecodedKind::ArithConst, 0, b.next, b.op);
@@ -132,6 +149,12 @@ void threadJump(std::vector<DecodedOp>& ops, std::uint32_t at) {
     }
 }
 
+// The fused runs whose fast case always leaves an int on the stack.
+bool producesInt(DecodedKind kind) {
+    return kind == DecodedKind::ArithL || kind == DecodedKind::ArithConst ||
+           kind == DecodedKind::GetLArithConst || kind == DecodedKind::GetLGetLArith;
+}
+
 // Where a run goes on, skipping a well-formed Jmp found there (its chain already followed): a
 // Jmp does nothing but move on.
 std::uint32_t pastJump(const std::vector<DecodedOp>& ops, std::uint32_t at) {
@@ -154,7 +177,13 @@ std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code) {
     for (std::uint32_t at = 0; at < size; ++at)
         fuse(ops, at);
     for (DecodedOp& d : ops) {
-        if (d.kind <= DecodedKind::End) continue;
+        if (d.kind >= DecodedKind::Undefined && d.kind <= DecodedKind::End) continue;
+        if (d.op != static_cast<std::uint8_t>(Op::Call) &&
+            d.op != static_cast<std::uint8_t>(Op::Array) &&
+            d.op != static_cast<std::uint8_t>(Op::CallBI))
+            d.next = pastJump(ops, d.next);
+        if (d.kind < DecodedKind::Undefined) continue;
+        if (producesInt(d.kind) && is(ops[d.onward], Op::ToInt)) d.onward = ops[d.onward].next;
         d.onward = pastJump(ops, d.onward);
         if (d.kind == DecodedKind::CompareLJump || d.kind == DecodedKind::CompareGJump)
             d.target = pastJump(ops, d.target);

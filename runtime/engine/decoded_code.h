@@ -18,19 +18,25 @@ enum class DecodedKind : std::uint8_t {
     // Fused runs. Each stands for the instructions it starts with, and falls back to running
     // only the first of them, unfused, whenever its fast case does not apply; so the effect is
     // always that of the instructions one by one.
-    SetLPop,       // SetL x, Pop
-    SetGPop,       // SetG x, Pop
-    StepLPop,      // IncLB/DecLB/IncLA/DecLA x, Pop (extra: +1 or -1)
-    StepGPop,      // the same on a global cell
-    CompareLJump,  // GetL x, CInt c, <comparison>, JmpZ t
-    CompareGJump,  // GetG x, CInt c, <comparison>, JmpZ t
-    ArithL,        // GetL x, <Add..Mod>
-    ArithConst,    // CInt c, <Add..Mod>
-    GetLGetL,      // GetL x, GetL y
-    ArrayGetG,     // Array, GetG x
-    ArraySetGPop,  // Array, SetG x, Pop
+    SetLPop,             // SetL x, Pop
+    SetGPop,             // SetG x, Pop
+    StepLPop,            // IncLB/DecLB/IncLA/DecLA x, Pop (extra: +1 or -1)
+    StepGPop,            // the same on a global cell
+    CompareLJump,        // GetL x, CInt c, <comparison>, JmpZ t
+    CompareGJump,        // GetG x, CInt c, <comparison>, JmpZ t
+    ArithL,              // GetL x, <Add..Mod>
+    ArithConst,          // CInt c, <Add..Mod>
+    GetLGetL,            // GetL x, GetL y
+    ArrayGetG,           // Array, GetG x
+    ArraySetGPop,        // Array, SetG x, Pop
+    GetLArithConst,      // GetL x, CInt c, <Add..Mod>
+    GetLGetLArith,       // GetL x, GetL y, <Add..Mod>
+    GetLConst,           // GetL x, CInt c
+    GetLIndexedG,        // GetL x, Array, GetG y
+    SwapIndexedSetGPop,  // SwapTEXT, Array, SetG x, Pop
+    UnLinkRet,           // UnLink, Ret n
 };
-inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::ArraySetGPop) + 1;
+inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::UnLinkRet) + 1;
 
 struct DecodedOp {
     const void* handler = nullptr;  // the interpreter's code for kind, set by the interpreter
@@ -46,7 +52,9 @@ struct DecodedOp {
 
 // codeSize + 1 entries: every address of the code, even one inside an operand (a jump may land
 // there), and the address just past it. Jmp to a well-formed Jmp goes straight to the final
-// target, following at most a few links; a fused run followed by a Jmp goes on at its target.
+// target, following at most a few links; an instruction or run followed by a Jmp goes on at its
+// target (except Call, whose return address is the next address, Array, whose successor takes
+// the element offset, and CallBI); a fused integer result skips a ToInt after it.
 std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code);
 
 }  // namespace zintra

@@ -126,17 +126,76 @@ void Interpreter::execute() {
     // Handlers by decoded kind: the 50 opcodes, the three malformed cases, the fused runs.
     static constexpr int kPlainCount = kOpcodeCount;
     const std::array<void*, kDecodedKindCount> kindHandlers = {
-        &&cInt,       &&cChar,    &&cFloat,    &&cString,      &&toType,       &&toType,
-        &&toType,     &&toType,   &&getG,      &&setG,         &&getL,         &&setL,
-        &&array,      &&incGA,    &&decGA,     &&incLA,        &&decLA,        &&incGB,
-        &&decGB,      &&incLB,    &&decLB,     &&add,          &&sub,          &&mult,
-        &&div,        &&mod,      &&neg,       &&opNot,        &&andOr,        &&andOr,
-        &&eq,         &&nEq,      &&lt,        &&lte,          &&gt,           &&gte,
-        &&jmp,        &&jmpZ,     &&jmpNZ,     &&call,         &&callBI,       &&ret,
-        &&setRet,     &&setRet0,  &&pop,       &&popN,         &&link,         &&unLink,
-        &&halt,       &&swap,     &&undefined, &&truncated,    &&codeEnd,      &&setLPop,
-        &&setGPop,    &&stepLPop, &&stepGPop,  &&compareLJump, &&compareGJump, &&arithL,
-        &&arithConst, &&getLGetL, &&arrayGetG, &&arraySetGPop,
+        &&cInt,
+        &&cChar,
+        &&cFloat,
+        &&cString,
+        &&toType,
+        &&toType,
+        &&toType,
+        &&toType,
+        &&getG,
+        &&setG,
+        &&getL,
+        &&setL,
+        &&array,
+        &&incGA,
+        &&decGA,
+        &&incLA,
+        &&decLA,
+        &&incGB,
+        &&decGB,
+        &&incLB,
+        &&decLB,
+        &&add,
+        &&sub,
+        &&mult,
+        &&div,
+        &&mod,
+        &&neg,
+        &&opNot,
+        &&andOr,
+        &&andOr,
+        &&eq,
+        &&nEq,
+        &&lt,
+        &&lte,
+        &&gt,
+        &&gte,
+        &&jmp,
+        &&jmpZ,
+        &&jmpNZ,
+        &&call,
+        &&callBI,
+        &&ret,
+        &&setRet,
+        &&setRet0,
+        &&pop,
+        &&popN,
+        &&link,
+        &&unLink,
+        &&halt,
+        &&swap,
+        &&undefined,
+        &&truncated,
+        &&codeEnd,
+        &&setLPop,
+        &&setGPop,
+        &&stepLPop,
+        &&stepGPop,
+        &&compareLJump,
+        &&compareGJump,
+        &&arithL,
+        &&arithConst,
+        &&getLGetL,
+        &&arrayGetG,
+        &&arraySetGPop,
+        &&getLArithConst,
+        &&getLGetLArith,
+        &&getLConst,
+        &&getLIndexedG,
+        &&swapIndexedSetGPop,
+        &&unLinkRet,
     };
     // After Array: the cell opcodes take the element offset, the constants push k copies.
     const std::array<void*, kPlainCount> indexedHandlers = {
@@ -720,6 +779,63 @@ arraySetGPop : {
     *cell = sp[-2];
     sp -= 2;
     pc = e->onward;
+    goto next;
+}
+
+getLArithConst : {
+    const Value* cell = frameCellOrNull(e->operand, height());
+    if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
+    *sp++ = makeInt(intArithmetic(e->second, asInt(*cell), e->extra));
+    pc = e->onward;
+    goto next;
+}
+getLGetLArith : {
+    const Value* first = frameCellOrNull(e->operand, height());
+    const Value* second = frameCellOrNull(e->extra, height());
+    if (!first || !second || !isInt(*first) || !isInt(*second) || end - sp < 2) goto plain;
+    *sp++ = makeInt(intArithmetic(e->second, asInt(*first), asInt(*second)));
+    pc = e->onward;
+    goto next;
+}
+getLConst : {
+    const Value* cell = frameCellOrNull(e->operand, height());
+    if (!cell || isString(*cell) || end - sp < 2) goto plain;
+    sp[0] = *cell;
+    sp[1] = makeInt(e->extra);
+    sp += 2;
+    pc = e->onward;
+    goto next;
+}
+getLIndexedG : {
+    const Value* index = frameCellOrNull(e->operand, height());
+    if (!index || !isInt(*index) || sp == end) goto plain;
+    const Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(*index));
+    if (!cell || isString(*cell)) goto plain;
+    *sp++ = *cell;
+    pc = e->onward;
+    goto next;
+}
+swapIndexedSetGPop : {
+    // The index lies below the value: SwapTEXT brings it up for Array.
+    if (height() < 2 || !isInt(sp[-2]) || isString(sp[-1])) goto plain;
+    Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(sp[-2]));
+    if (!cell || isString(*cell)) goto plain;
+    *cell = sp[-1];
+    sp -= 2;
+    pc = e->onward;
+    goto next;
+}
+unLinkRet : {
+    const std::int64_t n = e->extra;
+    if (height() < 2 + n || sp[-1].tag != Tag::FrameLink || sp[-2].tag != Tag::ReturnAddress)
+        goto plain;
+    fp = asInt(sp[-1]);
+    pc = static_cast<std::uint32_t>(asInt(sp[-2]));
+    sp -= 2;
+    for (std::int64_t i = 0; i < n; ++i)
+        releaseValue(m_pool, *--sp);
+    *sp++ = m.m_result;  // room: the return address's slot is free
+    if (isString(m.m_result)) m.m_result = makeNone();
     goto next;
 }
 

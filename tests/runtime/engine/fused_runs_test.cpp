@@ -237,5 +237,71 @@ TEST(FusedRuns, AThreadedJumpChainEndsWhereTheLastJumpGoes) {
     EXPECT_EQ(h.global(0), "int 2");
 }
 
+TEST(FusedRuns, LoadsWithAConstantOrASecondLocalOnEveryType) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 5);
+    a.op(Op::CString, a.addString(u"7"));            // frame cell 0
+    a.op(Op::CFloat, a.addFloat(0.5f));              // frame cell 1
+    a.op(Op::GetL, 0).op(Op::CInt, 2).op(Op::Mult);  // the string operand still stops it
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::RuntimeError);
+    EXPECT_EQ(h.error(), "Cannot multiply with strings");
+
+    Harness g;
+    AppletAssembler b;
+    b.addGlobal(ValueType::Int, 4);
+    b.op(Op::CString, b.addString(u"7"));  // frame cell 0
+    b.op(Op::CFloat, b.addFloat(0.5f));    // frame cell 1
+    b.op(Op::CInt, 3);                     // frame cell 2
+    b.op(Op::GetL, 0).op(Op::CInt, 2).op(Op::Add).op(Op::SetG, 0).op(Op::Pop);
+    b.op(Op::GetL, 2).op(Op::GetL, 1).op(Op::Add).op(Op::ToInt).op(Op::SetG, 1).op(Op::Pop);
+    b.op(Op::GetL, 0).op(Op::CInt, 1).op(Op::SetG, 2).op(Op::Pop).op(Op::SetG, 3).op(Op::Pop);
+    b.op(Op::Halt);
+    EXPECT_EQ(g.run(b), RunOutcome::Halted);
+    EXPECT_EQ(g.global(0), "string \"72\"");
+    EXPECT_EQ(g.global(1), "int 3") << "3 + 0.5 is the float 3.5, and its ToInt still runs";
+    EXPECT_EQ(g.global(2), "int 1");
+    EXPECT_EQ(g.global(3), "string \"7\"");
+}
+
+TEST(FusedRuns, IndexedAccessThroughALocalAndStoresUnderTheValue) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::String, 3);
+    a.op(Op::CString, a.addString(u"1"));  // frame cell 0: a string index
+    // global[0 + "1"] = "x", with the index below the value as the compiler leaves it
+    a.op(Op::GetL, 0).op(Op::CString, a.addString(u"x")).op(Op::SwapTEXT).op(Op::Array);
+    a.op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::GetL, 0).op(Op::Array).op(Op::GetG, 0).op(Op::SetG, 2).op(Op::Pop);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(1), "string \"x\"");
+    EXPECT_EQ(h.global(2), "string \"x\"");
+}
+
+TEST(FusedRuns, UnlinkAndReturnReleasesStringArguments) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 1);
+    const int function = a.newLabel();
+    a.op(Op::CString, a.addString(u"argument")).jump(Op::Call, function);
+    a.op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
+    a.bind(function).op(Op::Link, 1).op(Op::CInt, 4).op(Op::SetRet);
+    a.op(Op::UnLink).op(Op::Ret, 1);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "int 4");
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 0u);
+}
+
+TEST(FusedRuns, UnlinkAndReturnWithoutAFrameLinkIsStillReported) {
+    Harness h;
+    AppletAssembler a;
+    a.op(Op::CInt, 1).op(Op::UnLink).op(Op::Ret, 0).op(Op::Halt);  // 0, 5, 6
+    EXPECT_EQ(h.run(a), RunOutcome::RuntimeError);
+    EXPECT_EQ(h.error(),
+              "Invalid applet: UnLink finds no frame link on the stack at code address 5");
+}
+
 }  // namespace
 }  // namespace zintra::test
