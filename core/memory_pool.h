@@ -4,9 +4,11 @@
 // call to the C allocator nor a walk of the block list.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 namespace zintra {
 
@@ -19,6 +21,20 @@ void setAllocationFailureReporter(AllocationFailureReporter reporter);
 // test) installs something that can give memory back.
 using LowMemoryHook = void (*)();
 void setLowMemoryHook(LowMemoryHook hook);
+
+// The pool's lock. Its holders run a few dozen instructions and almost never meet (the applet
+// thread makes nearly every call), so spinning, with a yield, costs less than a mutex's call.
+class SpinLock {
+  public:
+    void lock() {
+        while (m_held.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    void unlock() { m_held.clear(std::memory_order_release); }
+
+  private:
+    std::atomic_flag m_held;
+};
 
 class MemoryPool {
   public:
@@ -62,7 +78,7 @@ class MemoryPool {
     void link(Block* block);
     void unlink(Block* block);
 
-    mutable std::mutex m_mutex;
+    mutable SpinLock m_mutex;
     Block* m_first = nullptr;
     std::size_t m_bytesInUse = 0;
     std::size_t m_byteLimit = 0;

@@ -64,8 +64,14 @@ bool Interpreter::copyString(const Value& v, Value& out) {
         out = v;
         return true;
     }
-    char16_t* text = m.newText(asText(v));  // asText stops at the NUL: no NUL inside
-    if (!text) return false;
+    // The text ends at its NUL: one scan for the length, one copy.
+    const std::u16string_view source = asText(v);
+    auto* text = static_cast<char16_t*>(m_pool.allocate(2 * (source.size() + 1)));
+    if (!text) {
+        m.outOfMemory();
+        return false;
+    }
+    std::memcpy(text, source.data(), 2 * source.size());
     out = makeStringOwning(text);
     return true;
 }
