@@ -1,6 +1,7 @@
 // Decoding the code once: operands, successors, jump chains and fused runs.
 #include "runtime/engine/decoded_code.h"
 
+#include "core/applet_format.h"
 #include "core/opcodes.h"
 
 namespace zintra {
@@ -45,8 +46,22 @@ bool is(const DecodedOp& d, Op op) {
     return d.kind == static_cast<DecodedKind>(op);
 }
 
+// A CFloat whose entry exists in the float table; its bits, as the operand of a fused run.
+bool isFloatConstant(const DecodedOp& d, std::span<const std::uint8_t> floats, std::int32_t& bits) {
+    if (!is(d, Op::CFloat) || static_cast<std::size_t>(d.operand) >= floats.size() / 4)
+        return false;
+    bits = static_cast<std::int32_t>(
+        readU32LE(floats.data() + 4 * static_cast<std::size_t>(d.operand)));
+    return true;
+}
+
+bool isFloatArithmetic(const DecodedOp& d) {
+    return d.kind < DecodedKind::Undefined && isArithmetic(d.op) &&
+           d.op != static_cast<std::uint8_t>(Op::Mod);
+}
+
 // Fuses the run that starts at ops[at], when there is one. Every entry is already plain.
-void fuse(std::vector<DecodedOp>& ops, std::uint32_t at) {
+void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::uint8_t> floats) {
     DecodedOp& d = ops[at];
     if (d.kind >= DecodedKind::Undefined) return;
     const DecodedOp& b = ops[d.next];
@@ -97,6 +112,17 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at) {
                 break;
             }
             if (!local) break;
+            std::int32_t bits = 0;
+            if (isFloatConstant(b, floats, bits) && c.kind < DecodedKind::Undefined) {
+                if (isFloatArithmetic(c)) {
+                    fuseTo(DecodedKind::GetLArithFloat, bits, c.next, c.op);
+                } else if (isComparison(c.op) && is(ops[c.next], Op::JmpZ) &&
+                           static_cast<std::uint32_t>(ops[c.next].operand) < ops.size() - 1) {
+                    fuseTo(DecodedKind::CompareLFloatJump, bits, ops[c.next].next, c.op);
+                    d.target = static_cast<std::uint32_t>(ops[c.next].operand);
+                }
+                break;
+            }
             if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
                 fuseTo(DecodedKind::ArithL, 0, b.next, b.op);
             else if (is(b, Op::CInt) && cPlain && isArithmetic(c.op))
@@ -124,6 +150,12 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at) {
             if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
                 fuseTo(DecodedKind::ArithConst, 0, b.next, b.op);
             break;
+        case Op::CFloat: {
+            std::int32_t bits = 0;
+            if (isFloatConstant(d, floats, bits) && isFloatArithmetic(b))
+                fuseTo(DecodedKind::ArithFloatConst, bits, b.next, b.op);
+            break;
+        }
         case Op::Array:
             if (is(b, Op::GetG)) {
                 fuseTo(DecodedKind::ArrayGetG, b.operand, b.next, 0);
@@ -166,7 +198,8 @@ std::uint32_t pastJump(const std::vector<DecodedOp>& ops, std::uint32_t at) {
 
 }  // namespace
 
-std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code) {
+std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
+                                  std::span<const std::uint8_t> floatTable) {
     const auto size = static_cast<std::uint32_t>(code.size());
     std::vector<DecodedOp> ops(size + std::size_t{1});
     for (std::uint32_t at = 0; at <= size; ++at)
@@ -175,7 +208,7 @@ std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code) {
     for (std::uint32_t at = 0; at < size; ++at)
         threadJump(ops, at);
     for (std::uint32_t at = 0; at < size; ++at)
-        fuse(ops, at);
+        fuse(ops, at, floatTable);
     for (DecodedOp& d : ops) {
         if (d.kind >= DecodedKind::Undefined && d.kind <= DecodedKind::End) continue;
         if (d.op != static_cast<std::uint8_t>(Op::Call) &&
@@ -185,7 +218,8 @@ std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code) {
         if (d.kind < DecodedKind::Undefined) continue;
         if (producesInt(d.kind) && is(ops[d.onward], Op::ToInt)) d.onward = ops[d.onward].next;
         d.onward = pastJump(ops, d.onward);
-        if (d.kind == DecodedKind::CompareLJump || d.kind == DecodedKind::CompareGJump)
+        if (d.kind == DecodedKind::CompareLJump || d.kind == DecodedKind::CompareGJump ||
+            d.kind == DecodedKind::CompareLFloatJump)
             d.target = pastJump(ops, d.target);
     }
     return ops;

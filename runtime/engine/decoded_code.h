@@ -35,8 +35,12 @@ enum class DecodedKind : std::uint8_t {
     GetLIndexedG,        // GetL x, Array, GetG y
     SwapIndexedSetGPop,  // SwapTEXT, Array, SetG x, Pop
     UnLinkRet,           // UnLink, Ret n
+    // With a float constant (extra: its bits).
+    ArithFloatConst,    // CFloat f, <Add..Div>
+    GetLArithFloat,     // GetL x, CFloat f, <Add..Div>
+    CompareLFloatJump,  // GetL x, CFloat f, <comparison>, JmpZ t
 };
-inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::UnLinkRet) + 1;
+inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::CompareLFloatJump) + 1;
 
 struct DecodedOp {
     const void* handler = nullptr;  // the interpreter's code for kind, set by the interpreter
@@ -55,6 +59,9 @@ struct DecodedOp {
 // target, following at most a few links; an instruction or run followed by a Jmp goes on at its
 // target (except Call, whose return address is the next address, Array, whose successor takes
 // the element offset, and CallBI); a fused integer result skips a ToInt after it.
-std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code);
+// The float table (4-byte little-endian entries) gives the constants of the float runs; a CFloat
+// whose index lies past it is never fused.
+std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
+                                  std::span<const std::uint8_t> floatTable = {});
 
 }  // namespace zintra

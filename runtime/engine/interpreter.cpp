@@ -21,6 +21,10 @@ std::string opName(Op op) {
     return std::string(opcodeName(op));
 }
 
+float floatOf(std::int32_t bits) {
+    return std::bit_cast<float>(bits);
+}
+
 std::int8_t low8(std::int32_t i) {
     return static_cast<std::int8_t>(i & 0xFF);
 }
@@ -202,6 +206,9 @@ void Interpreter::execute() {
         &&getLIndexedG,
         &&swapIndexedSetGPop,
         &&unLinkRet,
+        &&arithFloatConst,
+        &&getLArithFloat,
+        &&compareLFloatJump,
     };
     // After Array: the cell opcodes take the element offset, the constants push k copies.
     const std::array<void*, kPlainCount> indexedHandlers = {
@@ -213,7 +220,7 @@ void Interpreter::execute() {
         &&callBI,   &&ret,      &&setRet,   &&setRet0,  &&pop,    &&popN,   &&link,   &&unLink,
         &&halt,     &&swap,
     };
-    std::vector<DecodedOp> decoded = decodeCode(codeSpan);
+    std::vector<DecodedOp> decoded = decodeCode(codeSpan, m.m_applet.floatTable());
     for (DecodedOp& d : decoded)
         d.handler = kindHandlers[static_cast<std::size_t>(d.kind)];
     const DecodedOp* const ops = decoded.data();
@@ -842,6 +849,29 @@ unLinkRet : {
         releaseValue(m_pool, *--sp);
     *sp++ = m.m_result;  // room: the return address's slot is free
     if (isString(m.m_result)) m.m_result = makeNone();
+    goto next;
+}
+arithFloatConst : {
+    // An int meets the float constant as the float nearest to it, as type agreement makes it.
+    if (height() < 1 || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1]))) goto plain;
+    const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
+    sp[-1] = makeFloat(floatArithmetic(static_cast<Op>(e->second), a, floatOf(e->extra)));
+    pc = e->onward;
+    goto next;
+}
+getLArithFloat : {
+    const Value* cell = frameCellOrNull(e->operand, height());
+    if (!cell || !isFloat(*cell) || end - sp < 2) goto plain;
+    *sp++ =
+        makeFloat(floatArithmetic(static_cast<Op>(e->second), asFloat(*cell), floatOf(e->extra)));
+    pc = e->onward;
+    goto next;
+}
+compareLFloatJump : {
+    const Value* cell = frameCellOrNull(e->operand, height());
+    if (!cell || !isFloat(*cell) || end - sp < 2) goto plain;
+    const int order = floatOrder(asFloat(*cell), floatOf(e->extra));
+    pc = intCompare(e->second, order, 0) ? e->onward : e->target;
     goto next;
 }
 

@@ -303,5 +303,41 @@ TEST(FusedRuns, UnlinkAndReturnWithoutAFrameLinkIsStillReported) {
               "Invalid applet: UnLink finds no frame link on the stack at code address 5");
 }
 
+TEST(FusedRuns, FloatConstantsMeetIntsStringsAndNaNs) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 6);
+    const auto half = a.addFloat(0.5f);
+    a.op(Op::CInt, 3);                                               // frame cell 0: an int
+    a.op(Op::CFloat, a.addFloat(std::bit_cast<float>(0x7FC00000)));  // frame cell 1: a NaN
+    a.op(Op::CInt, 3).op(Op::CFloat, half).op(Op::Mult).op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::CString, a.addString(u"a")).op(Op::CFloat, half).op(Op::Add);
+    a.op(Op::SetG, 1).op(Op::Pop);
+    a.op(Op::GetL, 0).op(Op::CFloat, half).op(Op::Div).op(Op::SetG, 2).op(Op::Pop);
+    const int notGreater = a.newLabel();
+    const int nanNotBelow = a.newLabel();
+    a.op(Op::GetL, 0).op(Op::CFloat, half).op(Op::GT).jump(Op::JmpZ, notGreater);
+    a.op(Op::CInt, 1).op(Op::SetG, 3).op(Op::Pop);
+    a.bind(notGreater);
+    a.op(Op::GetL, 1).op(Op::CFloat, half).op(Op::LT).jump(Op::JmpZ, nanNotBelow);
+    a.op(Op::CInt, 1).op(Op::SetG, 4).op(Op::Pop);  // a NaN orders below everything
+    a.bind(nanNotBelow);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "float 1.5");
+    EXPECT_EQ(h.global(1), "string \"a0.5\"");
+    EXPECT_EQ(h.global(2), "float 6.");
+    EXPECT_EQ(h.global(3), "int 1");
+    EXPECT_EQ(h.global(4), "int 1");
+}
+
+TEST(FusedRuns, AFloatConstantPastTheTableIsReportedByItsCFloat) {
+    Harness h;
+    AppletAssembler a;
+    a.op(Op::CInt, 1).op(Op::CFloat, 9).op(Op::Add).op(Op::Halt);  // 0, 5
+    EXPECT_EQ(h.run(a), RunOutcome::RuntimeError);
+    EXPECT_EQ(h.error(), "Invalid applet: float index 9 is past the float table at code address 5");
+}
+
 }  // namespace
 }  // namespace zintra::test
