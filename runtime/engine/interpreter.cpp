@@ -37,6 +37,41 @@ void stepCell(Value& cell, std::int32_t delta) {
         cell = makeChar(low8(asChar(cell) + delta));
 }
 
+// The operator and comparison of the fused runs, on ints. Forced inline: in a function as large
+// as the interpreter loop GCC would otherwise call them.
+[[gnu::always_inline]] inline std::int32_t intArithmetic(std::uint8_t op, std::int32_t a,
+                                                         std::int32_t b) {
+    switch (static_cast<Op>(op)) {
+        case Op::Add:
+            return wrapAdd(a, b);
+        case Op::Sub:
+            return wrapSub(a, b);
+        case Op::Mult:
+            return wrapMul(a, b);
+        case Op::Div:
+            return wrapDiv(a, b);
+        default:
+            return wrapMod(a, b);
+    }
+}
+
+[[gnu::always_inline]] inline bool intCompare(std::uint8_t op, std::int32_t a, std::int32_t b) {
+    switch (static_cast<Op>(op)) {
+        case Op::Eq:
+            return a == b;
+        case Op::NEq:
+            return a != b;
+        case Op::LT:
+            return a < b;
+        case Op::LTE:
+            return a <= b;
+        case Op::GT:
+            return a > b;
+        default:
+            return a >= b;
+    }
+}
+
 }  // namespace
 
 class Interpreter {
@@ -320,37 +355,6 @@ void Interpreter::execute() {
         badTarget(opOf(), out, at());
         return false;
     };
-    auto intArithmetic = [](std::uint8_t op, std::int32_t a, std::int32_t b) {
-        switch (static_cast<Op>(op)) {
-            case Op::Add:
-                return wrapAdd(a, b);
-            case Op::Sub:
-                return wrapSub(a, b);
-            case Op::Mult:
-                return wrapMul(a, b);
-            case Op::Div:
-                return wrapDiv(a, b);
-            default:
-                return wrapMod(a, b);
-        }
-    };
-    auto intCompare = [](std::uint8_t op, std::int32_t a, std::int32_t b) {
-        switch (static_cast<Op>(op)) {
-            case Op::Eq:
-                return a == b;
-            case Op::NEq:
-                return a != b;
-            case Op::LT:
-                return a < b;
-            case Op::LTE:
-                return a <= b;
-            case Op::GT:
-                return a > b;
-            default:
-                return a >= b;
-        }
-    };
-
 next:
     if (!runFlag.load(std::memory_order_relaxed)) [[unlikely]]
         goto stopped;
