@@ -717,17 +717,23 @@ swap:
 
     // The fused runs. Each fast case below has exactly the effect of its instructions run one
     // by one; anything else (a string, a cell out of range, a full stack) goes to `plain`.
+    //
+    // A store followed by Pop moves the Value into the cell: copying a string into the cell and
+    // then releasing the one on the stack leaves the same cell and the same stack, and the
+    // value pool one copy fewer to make.
 setLPop : {
     // The cell must not be the top Value itself, which the Pop would release.
     Value* cell = frameCellOrNull(e->operand, height() - 1);
-    if (!cell || isString(sp[-1]) || isString(*cell)) goto plain;
+    if (!cell) goto plain;
+    releaseValue(m_pool, *cell);
     *cell = *--sp;
     pc = e->onward;
     goto next;
 }
 setGPop : {
     Value* cell = globalCellOrNull(e->operand);
-    if (height() < 1 || !cell || isString(sp[-1]) || isString(*cell)) goto plain;
+    if (height() < 1 || !cell) goto plain;
+    releaseValue(m_pool, *cell);
     *cell = *--sp;
     pc = e->onward;
     goto next;
@@ -790,9 +796,10 @@ arrayGetG : {
     goto next;
 }
 arraySetGPop : {
-    if (height() < 2 || !isInt(sp[-1]) || isString(sp[-2])) goto plain;
+    if (height() < 2 || !isInt(sp[-1])) goto plain;
     Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(sp[-1]));
-    if (!cell || isString(*cell)) goto plain;
+    if (!cell) goto plain;
+    releaseValue(m_pool, *cell);
     *cell = sp[-2];
     sp -= 2;
     pc = e->onward;
@@ -834,9 +841,10 @@ getLIndexedG : {
 }
 swapIndexedSetGPop : {
     // The index lies below the value: SwapTEXT brings it up for Array.
-    if (height() < 2 || !isInt(sp[-2]) || isString(sp[-1])) goto plain;
+    if (height() < 2 || !isInt(sp[-2])) goto plain;
     Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(sp[-2]));
-    if (!cell || isString(*cell)) goto plain;
+    if (!cell) goto plain;
+    releaseValue(m_pool, *cell);
     *cell = sp[-1];
     sp -= 2;
     pc = e->onward;

@@ -339,5 +339,26 @@ TEST(FusedRuns, AFloatConstantPastTheTableIsReportedByItsCFloat) {
     EXPECT_EQ(h.error(), "Invalid applet: float index 9 is past the float table at code address 5");
 }
 
+TEST(FusedRuns, StoresOfStringsOverStringsKeepOneCopyEach) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::String, 3);  // three empty strings: 2 bytes each
+    const auto abc = a.addString(u"abc");
+    const auto de = a.addString(u"de");
+    a.op(Op::CString, abc);                             // frame cell 0
+    a.op(Op::CString, de).op(Op::SetL, 0).op(Op::Pop);  // "de" over "abc"
+    a.op(Op::GetL, 0).op(Op::SetG, 0).op(Op::Pop);      // a copy in global 0
+    a.op(Op::CInt, 2).op(Op::CString, abc).op(Op::SwapTEXT).op(Op::Array).op(Op::SetG, 0);
+    a.op(Op::Pop);  // global 2 = "abc"
+    a.op(Op::CString, de).op(Op::CInt, 1).op(Op::Array).op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "string \"de\"");
+    EXPECT_EQ(h.global(1), "string \"de\"");
+    EXPECT_EQ(h.global(2), "string \"abc\"");
+    // The frame cell's "de" stays on the stack at Halt: 3 + 3 + 4 + 3 strings of 2 bytes a unit.
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * (3 + 3 + 4 + 3));
+}
+
 }  // namespace
 }  // namespace zintra::test
