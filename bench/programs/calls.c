@@ -3,7 +3,7 @@
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
-#define N 300000
+#define N 900000
 
 static int mix(int a, float b, const char* c) {
     return a + (int)(b * 2.0f) + (int)strlen(c);

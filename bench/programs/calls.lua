@@ -1,6 +1,6 @@
 -- Calls of a user function and of built-ins whose arguments need converting: an int passed
 -- where a float or a string is expected.
-local N = 300000
+local N = 900000
 
 local function mix(a, b, c)
     return a + math.floor(b * 2.0) + #c

@@ -1,6 +1,6 @@
 # Calls of a user function and of built-ins whose arguments need converting: an int passed
 # where a float or a string is expected.
-N = 300000
+N = 900000
 
 
 def mix(a, b, c):

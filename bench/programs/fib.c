@@ -1,6 +1,6 @@
 /* Recursive calls: fib(24), N times. */
 #include <stdio.h>
-#define N 20
+#define N 100
 
 static int fib(int n) {
     if (n < 2) return n;

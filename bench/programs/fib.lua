@@ -1,5 +1,5 @@
 -- Recursive calls: fib(24), N times.
-local N = 20
+local N = 100
 
 local function fib(n)
     if n < 2 then return n end

@@ -1,5 +1,5 @@
 # Recursive calls: fib(24), N times.
-N = 20
+N = 100
 
 
 def fib(n):

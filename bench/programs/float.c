@@ -1,7 +1,7 @@
 /* Float arithmetic. Every value is a multiple of 1/16 below 2048, so single and double
    precision give the same bits and the four languages the same answer. */
 #include <stdio.h>
-#define N 1000000
+#define N 5000000
 
 int main(void) {
     float x = 0.0f;

@@ -1,6 +1,6 @@
 -- Float arithmetic. Every value is a multiple of 1/16 below 2048, so single and double
 -- precision give the same bits and the four languages the same answer.
-local N = 1000000
+local N = 5000000
 
 local x = 0.0
 for i = 0, N - 1 do

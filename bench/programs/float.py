@@ -1,6 +1,6 @@
 # Float arithmetic. Every value is a multiple of 1/16 below 2048, so single and double
 # precision give the same bits and the four languages the same answer.
-N = 1000000
+N = 5000000
 
 
 def main():

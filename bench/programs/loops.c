@@ -1,6 +1,6 @@
 /* Nested integer loops: N x 1000 multiply-and-remainder steps. */
 #include <stdio.h>
-#define N 3000
+#define N 15000
 
 int main(void) {
     int s = 0;

@@ -1,5 +1,5 @@
 -- Nested integer loops: N x 1000 multiply-and-remainder steps.
-local N = 3000
+local N = 15000
 
 local s = 0
 for i = 0, N - 1 do

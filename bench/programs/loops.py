@@ -1,5 +1,5 @@
 # Nested integer loops: N x 1000 multiply-and-remainder steps.
-N = 3000
+N = 15000
 
 
 def main():

@@ -1,6 +1,6 @@
 /* Sieve of Eratosthenes on a global array of 60,000 cells, N times. */
 #include <stdio.h>
-#define N 20
+#define N 60
 #define SIZE 60000
 
 int composite[SIZE];

@@ -1,5 +1,5 @@
 -- Sieve of Eratosthenes on a global array of 60,000 cells, N times.
-local N = 20
+local N = 60
 local SIZE = 60000
 
 composite = {}

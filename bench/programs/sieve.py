@@ -1,5 +1,5 @@
 # Sieve of Eratosthenes on a global array of 60,000 cells, N times.
-N = 20
+N = 60
 SIZE = 60000
 
 composite = [0] * SIZE

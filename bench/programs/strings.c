@@ -2,7 +2,7 @@
    string stays short, so the work grows linearly with N in every language. */
 #include <stdio.h>
 #include <string.h>
-#define N 20000
+#define N 100000
 
 int main(void) {
     int total = 0;

@@ -1,6 +1,6 @@
 -- String building and slicing: N short strings of ten numbers each, cut three ways. Each
 -- string stays short, so the work grows linearly with N in every language.
-local N = 20000
+local N = 100000
 
 local total = 0
 for i = 0, N - 1 do

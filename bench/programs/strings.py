@@ -1,6 +1,6 @@
 # String building and slicing: N short strings of ten numbers each, cut three ways. Each
 # string stays short, so the work grows linearly with N in every language.
-N = 20000
+N = 100000
 
 
 def main():
