@@ -135,12 +135,20 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::ui
                 fuseTo(DecodedKind::GetLConst, b.operand, b.next, 0);
             else if (is(b, Op::Array) && is(c, Op::GetG))
                 fuseTo(DecodedKind::GetLIndexedG, c.operand, c.next, 0);
+            else if (is(b, Op::SetRet))
+                fuseTo(DecodedKind::GetLSetRet, 0, b.next, 0);
             break;
         }
         case Op::SwapTEXT: {
             const DecodedOp& c = ops[b.next];
             if (is(b, Op::Array) && is(c, Op::SetG) && is(ops[c.next], Op::Pop))
                 fuseTo(DecodedKind::SwapIndexedSetGPop, c.operand, ops[c.next].next, 0);
+            break;
+        }
+        case Op::Call: {
+            const auto target = static_cast<std::uint32_t>(d.operand);
+            if (target < ops.size() - 1 && is(ops[target], Op::Link))
+                fuseTo(DecodedKind::CallLink, ops[target].operand, ops[target].next, 0);
             break;
         }
         case Op::UnLink:

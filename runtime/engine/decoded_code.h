@@ -39,8 +39,10 @@ enum class DecodedKind : std::uint8_t {
     ArithFloatConst,    // CFloat f, <Add..Div>
     GetLArithFloat,     // GetL x, CFloat f, <Add..Div>
     CompareLFloatJump,  // GetL x, CFloat f, <comparison>, JmpZ t
+    CallLink,           // Call t, where t holds Link n (extra: n)
+    GetLSetRet,         // GetL x, SetRet
 };
-inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::CompareLFloatJump) + 1;
+inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::GetLSetRet) + 1;
 
 struct DecodedOp {
     const void* handler = nullptr;  // the interpreter's code for kind, set by the interpreter

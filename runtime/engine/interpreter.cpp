@@ -244,6 +244,8 @@ void Interpreter::execute() {
         &&arithFloatConst,
         &&getLArithFloat,
         &&compareLFloatJump,
+        &&callLink,
+        &&getLSetRet,
     };
     // After Array: the cell opcodes take the element offset, the constants push k copies.
     const std::array<void*, kPlainCount> indexedHandlers = {
@@ -884,6 +886,26 @@ compareLFloatJump : {
     if (!cell || !isFloat(*cell) || end - sp < 2) goto plain;
     const int order = floatOrder(asFloat(*cell), floatOf(e->extra));
     pc = intCompare(e->second, order, 0) ? e->onward : e->target;
+    goto next;
+}
+callLink : {
+    // Call pushes the return address, the callee's Link the frame link; the frame starts at the
+    // first of its n arguments.
+    const std::int64_t frame = height() - e->extra;
+    if (frame < 0 || end - sp < 2) goto plain;
+    sp[0] = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(e->next));
+    sp[1] = makeTagged(Tag::FrameLink, fp);
+    sp += 2;
+    fp = static_cast<std::int32_t>(frame);
+    pc = e->onward;
+    goto next;
+}
+getLSetRet : {
+    const Value* cell = frameCellOrNull(e->operand, height());
+    if (!cell || isString(*cell) || sp == end) goto plain;
+    releaseValue(m_pool, m.m_result);
+    m.m_result = *cell;
+    pc = e->onward;
     goto next;
 }
 

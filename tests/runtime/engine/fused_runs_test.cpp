@@ -360,5 +360,33 @@ TEST(FusedRuns, StoresOfStringsOverStringsKeepOneCopyEach) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * (3 + 3 + 4 + 3));
 }
 
+TEST(FusedRuns, ACallIntoLinkWithTooFewArgumentsIsReportedAtTheLink) {
+    Harness h;
+    AppletAssembler a;
+    const int function = a.newLabel();
+    a.jump(Op::Call, function).op(Op::Halt);  // 0, 3
+    a.bind(function).op(Op::Link, 2);         // 4
+    EXPECT_EQ(h.run(a), RunOutcome::RuntimeError);
+    EXPECT_EQ(h.error(),
+              "Invalid applet: Link 2 finds fewer arguments on the stack at code address 4");
+}
+
+TEST(FusedRuns, ReturningALocalCopiesItsString) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 2);
+    const int function = a.newLabel();
+    const int done = a.newLabel();
+    a.op(Op::CInt, 6).jump(Op::Call, function).op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::CString, a.addString(u"xy")).jump(Op::Call, function).op(Op::SetG, 1).op(Op::Pop);
+    a.op(Op::Halt);
+    a.bind(function).op(Op::Link, 1).op(Op::GetL, 0).op(Op::SetRet).jump(Op::Jmp, done);
+    a.bind(done).op(Op::UnLink).op(Op::Ret, 1);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "int 6");
+    EXPECT_EQ(h.global(1), "string \"xy\"");
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 6u) << "only the global's copy is left";
+}
+
 }  // namespace
 }  // namespace zintra::test
