@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "compiler/applet_writer.h"
 #include "compiler_ui/command_line.h"
 
 namespace zintra {
@@ -45,6 +46,26 @@ TEST_F(CommandLine, CheckWritesNothingAndSucceeds) {
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(run.out + run.err, "");
     EXPECT_FALSE(std::filesystem::exists(m_dir / "ok.app"));
+}
+
+// znrun is found beside the running program (both live in the build's bin/); without a display
+// it runs in console mode, so nothing waits for a user.
+TEST_F(CommandLine, RunBuildsStartsTheRuntimeAndPassesOnItsExitCode) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        unsetenv(name);
+    const struct {
+        const char* file;
+        const char* text;
+        int code;
+    } cases[] = {{"fine.zn", "main() { puts(\"ran\"); }\n", 0},
+                 {"broken.zn", "main() { puts(\"a\" - 1); }\n", 2}};
+    for (const auto& c : cases) {
+        const std::string source = write(c.file, c.text);
+        const Outcome run = zncomp({"--run", source});
+        EXPECT_EQ(run.code, c.code) << c.file << run.err;
+        EXPECT_TRUE(std::filesystem::exists(appletPathFor(source))) << c.file;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 TEST_F(CommandLine, ACompileErrorNamesFileAndLine) {
