@@ -11,6 +11,7 @@
 
 #include "compile_helper.h"
 #include "compiler/applet_writer.h"
+#include "tests/support/scratch_folder_test.h"
 
 namespace zintra {
 namespace {
@@ -20,21 +21,7 @@ std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class AppletFiles : public testing::Test {
-  protected:
-    void SetUp() override {
-        m_dir = std::filesystem::path(ZINTRA_BINARY_DIR) / "compiler-test-output" /
-                testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    std::string write(const std::string& name, const std::string& text) {
-        const std::filesystem::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-    std::filesystem::path m_dir;
-};
+using AppletFiles = test::ScratchFolderTest;
 
 TEST_F(AppletFiles, HeaderAndSectionsAreLaidOutInFileOrder) {
     const std::string source =

@@ -7,6 +7,7 @@
 
 #include "compiler/applet_writer.h"
 #include "compiler_ui/command_line.h"
+#include "tests/support/scratch_folder_test.h"
 
 namespace zintra {
 namespace {
@@ -24,21 +25,7 @@ Outcome zncomp(const std::vector<std::string>& args) {
     return {code, out.str(), err.str()};
 }
 
-class CommandLine : public testing::Test {
-  protected:
-    void SetUp() override {
-        m_dir = std::filesystem::path(ZINTRA_BINARY_DIR) / "compiler-ui-test-output" /
-                testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    std::string write(const std::string& name, const std::string& text) {
-        const std::filesystem::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-    std::filesystem::path m_dir;
-};
+using CommandLine = test::ScratchFolderTest;
 
 TEST_F(CommandLine, CheckWritesNothingAndSucceeds) {
     const std::string source = write("ok.zn", "main() { puts(\"hi\"); }\n");
