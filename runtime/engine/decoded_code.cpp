@@ -60,6 +60,18 @@ bool isFloatArithmetic(const DecodedOp& d) {
            d.op != static_cast<std::uint8_t>(Op::Mod);
 }
 
+// A run ending in the operator c, taken further when the result is stored in a local and popped.
+void fuseArithmetic(std::vector<DecodedOp>& ops, DecodedOp& d, DecodedKind pushing,
+                    DecodedKind storing, std::int32_t extra, const DecodedOp& c) {
+    const DecodedOp& store = ops[c.next];
+    const bool stored = is(store, Op::SetL) && is(ops[store.next], Op::Pop);
+    d.kind = stored ? storing : pushing;
+    d.extra = extra;
+    d.second = c.op;
+    d.onward = stored ? ops[store.next].next : c.next;
+    if (stored) d.target = static_cast<std::uint32_t>(store.operand);
+}
+
 // Fuses the run that starts at ops[at], when there is one. Every entry is already plain.
 void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::uint8_t> floats) {
     DecodedOp& d = ops[at];
@@ -126,9 +138,11 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::ui
             if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
                 fuseTo(DecodedKind::ArithL, 0, b.next, b.op);
             else if (is(b, Op::CInt) && cPlain && isArithmetic(c.op))
-                fuseTo(DecodedKind::GetLArithConst, b.operand, c.next, c.op);
+                fuseArithmetic(ops, d, DecodedKind::GetLArithConst,
+                               DecodedKind::GetLArithConstSetLPop, b.operand, c);
             else if (is(b, Op::GetL) && cPlain && isArithmetic(c.op))
-                fuseTo(DecodedKind::GetLGetLArith, b.operand, c.next, c.op);
+                fuseArithmetic(ops, d, DecodedKind::GetLGetLArith,
+                               DecodedKind::GetLGetLArithSetLPop, b.operand, c);
             else if (is(b, Op::GetL))
                 fuseTo(DecodedKind::GetLGetL, b.operand, b.next, 0);
             else if (is(b, Op::CInt))
@@ -153,6 +167,16 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::ui
         }
         case Op::UnLink:
             if (is(b, Op::Ret)) fuseTo(DecodedKind::UnLinkRet, b.operand, 0, 0);
+            break;
+        case Op::Add:
+        case Op::Sub:
+        case Op::Mult:
+        case Op::Div:
+        case Op::Mod:
+            if (is(b, Op::SetL) && is(ops[b.next], Op::Pop)) {
+                fuseTo(DecodedKind::ArithSetLPop, 0, ops[b.next].next, d.op);
+                d.target = static_cast<std::uint32_t>(b.operand);
+            }
             break;
         case Op::CInt:
             if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))

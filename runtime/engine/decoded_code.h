@@ -41,8 +41,12 @@ enum class DecodedKind : std::uint8_t {
     CompareLFloatJump,  // GetL x, CFloat f, <comparison>, JmpZ t
     CallLink,           // Call t, where t holds Link n (extra: n)
     GetLSetRet,         // GetL x, SetRet
+    // Integer results stored straight into a local z (target: z).
+    ArithSetLPop,           // <Add..Mod>, SetL z, Pop
+    GetLArithConstSetLPop,  // GetL x, CInt c, <Add..Mod>, SetL z, Pop
+    GetLGetLArithSetLPop,   // GetL x, GetL y, <Add..Mod>, SetL z, Pop
 };
-inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::GetLSetRet) + 1;
+inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::GetLGetLArithSetLPop) + 1;
 
 struct DecodedOp {
     const void* handler = nullptr;  // the interpreter's code for kind, set by the interpreter
@@ -50,7 +54,7 @@ struct DecodedOp {
     std::uint32_t next = 0;         // the address after the first instruction
     std::int32_t extra = 0;         // fused: the constant, the second cell or the step
     std::uint32_t onward = 0;       // fused: the address after the run
-    std::uint32_t target = 0;       // fused compare-and-jump: where JmpZ goes
+    std::uint32_t target = 0;       // fused compare-and-jump: where JmpZ goes; or the local z
     DecodedKind kind = DecodedKind::End;
     std::uint8_t op = 0;      // the opcode byte at this address
     std::uint8_t second = 0;  // fused: the operator or comparison opcode of the run

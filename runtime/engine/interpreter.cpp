@@ -246,6 +246,9 @@ void Interpreter::execute() {
         &&compareLFloatJump,
         &&callLink,
         &&getLSetRet,
+        &&arithSetLPop,
+        &&getLArithConstSetLPop,
+        &&getLGetLArithSetLPop,
     };
     // After Array: the cell opcodes take the element offset, the constants push k copies.
     const std::array<void*, kPlainCount> indexedHandlers = {
@@ -905,6 +908,38 @@ getLSetRet : {
     if (!cell || isString(*cell) || sp == end) goto plain;
     releaseValue(m_pool, m.m_result);
     m.m_result = *cell;
+    pc = e->onward;
+    goto next;
+}
+arithSetLPop : {
+    // z must be a cell below the two operands, which the run consumes.
+    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), height() - 2);
+    if (!cell || !isInt(sp[-2]) || !isInt(sp[-1])) goto plain;
+    const std::int32_t r = intArithmetic(e->second, asInt(sp[-2]), asInt(sp[-1]));
+    releaseValue(m_pool, *cell);
+    *cell = makeInt(r);
+    sp -= 2;
+    pc = e->onward;
+    goto next;
+}
+getLArithConstSetLPop : {
+    const Value* x = frameCellOrNull(e->operand, height());
+    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), height());
+    if (!x || !cell || !isInt(*x) || end - sp < 2) goto plain;
+    const std::int32_t r = intArithmetic(e->second, asInt(*x), e->extra);
+    releaseValue(m_pool, *cell);
+    *cell = makeInt(r);
+    pc = e->onward;
+    goto next;
+}
+getLGetLArithSetLPop : {
+    const Value* x = frameCellOrNull(e->operand, height());
+    const Value* y = frameCellOrNull(e->extra, height());
+    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), height());
+    if (!x || !y || !cell || !isInt(*x) || !isInt(*y) || end - sp < 2) goto plain;
+    const std::int32_t r = intArithmetic(e->second, asInt(*x), asInt(*y));
+    releaseValue(m_pool, *cell);
+    *cell = makeInt(r);
     pc = e->onward;
     goto next;
 }

@@ -388,5 +388,28 @@ TEST(FusedRuns, ReturningALocalCopiesItsString) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 6u) << "only the global's copy is left";
 }
 
+TEST(FusedRuns, ResultsStoredStraightIntoALocal) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 4);
+    a.op(Op::CInt, 6);                     // frame cell 0
+    a.op(Op::CString, a.addString(u"s"));  // frame cell 1: a string, replaced by an int
+    a.op(Op::CFloat, a.addFloat(0.5f));    // frame cell 2
+    a.op(Op::GetL, 0).op(Op::GetL, 0).op(Op::Mult).op(Op::SetL, 1).op(Op::Pop);  // 36
+    a.op(Op::GetL, 0).op(Op::CInt, 4).op(Op::Mod).op(Op::SetL, 0).op(Op::Pop);   // 6 % 4
+    a.op(Op::GetL, 2).op(Op::GetL, 0).op(Op::Add).op(Op::SetL, 2).op(Op::Pop);   // float 2.5
+    a.op(Op::CInt, 9).op(Op::CInt, 7).op(Op::Sub).op(Op::SetL, 3).op(Op::Pop);
+    // Cell 3 was the first operand itself: SetL 3 stores 2 into it, and Pop removes it again.
+    for (int cell = 2; cell >= 0; --cell)
+        a.op(Op::SetG, cell).op(Op::Pop);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.error(), "");
+    EXPECT_EQ(h.global(0), "int 2");
+    EXPECT_EQ(h.global(1), "int 36");
+    EXPECT_EQ(h.global(2), "float 2.5");
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 0u) << "the string in cell 1 was not released";
+}
+
 }  // namespace
 }  // namespace zintra::test
