@@ -184,8 +184,15 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::ui
             break;
         case Op::CFloat: {
             std::int32_t bits = 0;
-            if (isFloatConstant(d, floats, bits) && isFloatArithmetic(b))
-                fuseTo(DecodedKind::ArithFloatConst, bits, b.next, b.op);
+            if (isFloatConstant(d, floats, bits) && isFloatArithmetic(b)) {
+                const DecodedOp& store = ops[b.next];
+                if (is(store, Op::SetL) && is(ops[store.next], Op::Pop)) {
+                    fuseTo(DecodedKind::ArithFloatConstSetLPop, bits, ops[store.next].next, b.op);
+                    d.target = static_cast<std::uint32_t>(store.operand);
+                } else {
+                    fuseTo(DecodedKind::ArithFloatConst, bits, b.next, b.op);
+                }
+            }
             break;
         }
         case Op::Array:

@@ -42,11 +42,12 @@ enum class DecodedKind : std::uint8_t {
     CallLink,           // Call t, where t holds Link n (extra: n)
     GetLSetRet,         // GetL x, SetRet
     // Integer results stored straight into a local z (target: z).
-    ArithSetLPop,           // <Add..Mod>, SetL z, Pop
-    GetLArithConstSetLPop,  // GetL x, CInt c, <Add..Mod>, SetL z, Pop
-    GetLGetLArithSetLPop,   // GetL x, GetL y, <Add..Mod>, SetL z, Pop
+    ArithSetLPop,            // <Add..Mod>, SetL z, Pop
+    GetLArithConstSetLPop,   // GetL x, CInt c, <Add..Mod>, SetL z, Pop
+    GetLGetLArithSetLPop,    // GetL x, GetL y, <Add..Mod>, SetL z, Pop
+    ArithFloatConstSetLPop,  // CFloat f, <Add..Div>, SetL z, Pop (extra: the bits of f)
 };
-inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::GetLGetLArithSetLPop) + 1;
+inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::ArithFloatConstSetLPop) + 1;
 
 struct DecodedOp {
     const void* handler = nullptr;  // the interpreter's code for kind, set by the interpreter

@@ -249,6 +249,7 @@ void Interpreter::execute() {
         &&arithSetLPop,
         &&getLArithConstSetLPop,
         &&getLGetLArithSetLPop,
+        &&arithFloatConstSetLPop,
     };
     // After Array: the cell opcodes take the element offset, the constants push k copies.
     const std::array<void*, kPlainCount> indexedHandlers = {
@@ -940,6 +941,18 @@ getLGetLArithSetLPop : {
     const std::int32_t r = intArithmetic(e->second, asInt(*x), asInt(*y));
     releaseValue(m_pool, *cell);
     *cell = makeInt(r);
+    pc = e->onward;
+    goto next;
+}
+arithFloatConstSetLPop : {
+    // z must be a cell below the operand, which the run consumes.
+    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), height() - 1);
+    if (!cell || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1]))) goto plain;
+    const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
+    const float r = floatArithmetic(static_cast<Op>(e->second), a, floatOf(e->extra));
+    releaseValue(m_pool, *cell);
+    *cell = makeFloat(r);
+    --sp;
     pc = e->onward;
     goto next;
 }

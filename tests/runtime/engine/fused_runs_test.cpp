@@ -411,5 +411,22 @@ TEST(FusedRuns, ResultsStoredStraightIntoALocal) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 0u) << "the string in cell 1 was not released";
 }
 
+TEST(FusedRuns, AFloatConstantResultStoredIntoALocal) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 2);
+    const auto quarter = a.addFloat(0.25f);
+    a.op(Op::CString, a.addString(u"old"));  // frame cell 0: a string, replaced
+    a.op(Op::CInt, 0);                       // frame cell 1
+    a.op(Op::CInt, 6).op(Op::CFloat, quarter).op(Op::Mult).op(Op::SetL, 0).op(Op::Pop);
+    a.op(Op::CString, a.addString(u"x")).op(Op::CFloat, quarter).op(Op::Add);
+    a.op(Op::SetL, 1).op(Op::Pop);  // a string operand: the plain path concatenates
+    a.op(Op::SetG, 1).op(Op::Pop).op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "float 1.5");
+    EXPECT_EQ(h.global(1), "string \"x0.25\"");
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 12u) << "only the global's string is left";
+}
+
 }  // namespace
 }  // namespace zintra::test
