@@ -37,24 +37,13 @@ void stepCell(Value& cell, std::int32_t delta) {
         cell = makeChar(low8(asChar(cell) + delta));
 }
 
-// The operator and comparison of the fused runs, on ints. Forced inline: in a function as large
-// as the interpreter loop GCC would otherwise call them.
+// The operator of a fused run as the decoder stored it.
 [[gnu::always_inline]] inline std::int32_t intArithmetic(std::uint8_t op, std::int32_t a,
                                                          std::int32_t b) {
-    switch (static_cast<Op>(op)) {
-        case Op::Add:
-            return wrapAdd(a, b);
-        case Op::Sub:
-            return wrapSub(a, b);
-        case Op::Mult:
-            return wrapMul(a, b);
-        case Op::Div:
-            return wrapDiv(a, b);
-        default:
-            return wrapMod(a, b);
-    }
+    return zintra::intArithmetic(static_cast<Op>(op), a, b);
 }
 
+// The comparison of the fused runs, on ints. Forced inline, like intArithmetic.
 [[gnu::always_inline]] inline bool intCompare(std::uint8_t op, std::int32_t a, std::int32_t b) {
     switch (static_cast<Op>(op)) {
         case Op::Eq:

@@ -11,21 +11,6 @@ std::int8_t low8(std::int32_t i) {
     return static_cast<std::int8_t>(i & 0xFF);
 }
 
-std::int32_t intArithmetic(Op op, std::int32_t a, std::int32_t b) {
-    switch (op) {
-        case Op::Add:
-            return wrapAdd(a, b);
-        case Op::Sub:
-            return wrapSub(a, b);
-        case Op::Mult:
-            return wrapMul(a, b);
-        case Op::Div:
-            return wrapDiv(a, b);
-        default:
-            return wrapMod(a, b);
-    }
-}
-
 OperatorError stringError(Op op) {
     switch (op) {
         case Op::Sub:

@@ -57,6 +57,23 @@ inline std::int32_t wrapMod(std::int32_t a, std::int32_t b) {
     return a % b;
 }
 
+// Add, Sub, Mult, Div or Mod on two ints. Forced inline: the interpreter's loop, where its fused
+// runs use it, is large enough that GCC would otherwise call it.
+[[gnu::always_inline]] inline std::int32_t intArithmetic(Op op, std::int32_t a, std::int32_t b) {
+    switch (op) {
+        case Op::Add:
+            return wrapAdd(a, b);
+        case Op::Sub:
+            return wrapSub(a, b);
+        case Op::Mult:
+            return wrapMul(a, b);
+        case Op::Div:
+            return wrapDiv(a, b);
+        default:
+            return wrapMod(a, b);
+    }
+}
+
 // Add, Sub, Mult or Div on two floats (Mod on floats is an error, raised before this).
 inline float floatArithmetic(Op op, float a, float b) {
     switch (op) {
