@@ -9,7 +9,7 @@
 namespace zintra {
 
 AboutWindow::AboutWindow(const QString& text, QSize screenSize, QWidget* parent)
-    : QDialog(parent), m_edit(new QTextEdit(this)) {
+    : OkOnlyDialog(parent), m_edit(new QTextEdit(this)) {
     setWindowTitle(QStringLiteral("About"));
     setModal(true);
     m_edit->setReadOnly(true);
@@ -23,16 +23,6 @@ AboutWindow::AboutWindow(const QString& text, QSize screenSize, QWidget* parent)
 
 QString AboutWindow::shownText() const {
     return m_edit->toPlainText();
-}
-
-void AboutWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        accept();
-        return;
-    }
-    // Cancel is not one of the About window's ways out.
-    if (event->key() == Qt::Key_Escape) return;
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace zintra

@@ -2,20 +2,17 @@
 // console window. OK (Enter) or a close request ends it.
 #pragma once
 
-#include <QDialog>
+#include "runtime/host/ok_only_dialog.h"
 
 class QTextEdit;
 
 namespace zintra {
 
-class AboutWindow : public QDialog {
+class AboutWindow : public OkOnlyDialog {
   public:
     AboutWindow(const QString& text, QSize screenSize, QWidget* parent);
 
     QString shownText() const;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QTextEdit* m_edit;

@@ -9,7 +9,7 @@
 namespace zintra {
 
 InputWindow::InputWindow(std::u16string_view prompt, QWidget* parent)
-    : QDialog(parent), m_edit(new QLineEdit(this)) {
+    : OkOnlyDialog(parent), m_edit(new QLineEdit(this)) {
     const std::u16string_view caption = prompt.substr(0, kTextLimit);
     setWindowTitle(caption.empty() ? QStringLiteral("GETS")
                                    : QString::fromUtf16(caption.data(),
@@ -24,15 +24,6 @@ InputWindow::InputWindow(std::u16string_view prompt, QWidget* parent)
 std::u16string InputWindow::answer() const {
     const QString text = m_edit->text().left(kTextLimit);
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
-}
-
-void InputWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) return;
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace zintra

@@ -6,13 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include <QDialog>
+#include "runtime/host/ok_only_dialog.h"
 
 class QLineEdit;
 
 namespace zintra {
 
-class InputWindow : public QDialog {
+class InputWindow : public OkOnlyDialog {
   public:
     static constexpr int kTextLimit = 255;
 
@@ -20,9 +20,6 @@ class InputWindow : public QDialog {
 
     std::u16string answer() const;
     QLineEdit& edit() { return *m_edit; }
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QLineEdit* m_edit;
