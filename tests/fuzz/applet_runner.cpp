@@ -17,9 +17,10 @@ namespace {
 // still runs hundreds of inputs a second.
 constexpr std::chrono::milliseconds kRunBudget{10};
 
-// Well below libFuzzer's memory limit, so that a runaway applet ends through the engine's own
-// "Running out memory" path instead of being reported as an out-of-memory finding.
-constexpr std::size_t kValuePoolLimit = 64u * 1024 * 1024;
+// Far below libFuzzer's memory limit, so that a runaway applet ends through the engine's own
+// "Running out memory" path instead of being reported as an out-of-memory finding. With 64 MiB
+// the process, sanitizer quarantine included, came within sight of that limit on a grown corpus.
+constexpr std::size_t kValuePoolLimit = 16u * 1024 * 1024;
 
 class QuietHost : public EngineHost {
   public:
