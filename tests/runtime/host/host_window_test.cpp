@@ -41,8 +41,25 @@ std::ostream& operator<<(std::ostream& os, const LoggedEvent& e) {
               << e.command << "}";
 }
 
+// What a message box showed before a test answered it.
+struct ShownBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
 class HostWindowTest : public HostFixture {
   protected:
+    // The next modal window must be a message box: record it in shown, then click the button.
+    void answerNextBox(QMessageBox::StandardButton click, ShownBox& shown) {
+        onNextModal([click, &shown](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            ASSERT_NE(box, nullptr);
+            shown = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+            box->button(click)->click();
+        });
+    }
     // The logged events, without the paint events (code 7) the window's exposure produces.
     std::vector<LoggedEvent> events() const {
         std::vector<std::u16string> lines = consoleLines();
@@ -286,25 +303,15 @@ TEST_P(MessageBoxWindow, IconButtonsAndResult) {
     Script s;
     s.text(u"Text").text(u"Caption").number(c.icon).number(c.buttons).call("MessageBox");
     s.printResult().halt();
-    QString caption, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
+    ShownBox shown;
     start(s);
-    onNextModal([&](QWidget& modal) {
-        auto* box = qobject_cast<QMessageBox*>(&modal);
-        ASSERT_NE(box, nullptr);
-        caption = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        buttons = box->standardButtons();
-        box->button(c.click)->click();
-    });
+    answerNextBox(c.click, shown);
     ASSERT_TRUE(waitFor([&] { return consoleLines().size() == 1; }));
     EXPECT_EQ(consoleLines()[0], QString::number(c.expected).toStdU16String());
-    EXPECT_EQ(caption, QStringLiteral("Caption"));
-    EXPECT_EQ(text, QStringLiteral("Text"));
-    EXPECT_EQ(icon, c.shownIcon);
-    EXPECT_EQ(buttons, c.shownButtons);
+    EXPECT_EQ(shown.caption, QStringLiteral("Caption"));
+    EXPECT_EQ(shown.text, QStringLiteral("Text"));
+    EXPECT_EQ(shown.icon, c.shownIcon);
+    EXPECT_EQ(shown.buttons, c.shownButtons);
 }
 
 constexpr auto kYesNoCancel = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -436,25 +443,18 @@ TEST_F(HostWindowTest, QuitFromTheMenuEndsTheRuntime) {
 }
 
 TEST_F(HostWindowTest, TheEmptyCommandLineShowsTheHelpBox) {
-    QString caption, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    onNextModal([&](QWidget& modal) {
-        auto* box = qobject_cast<QMessageBox*>(&modal);
-        caption = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    });
+    ShownBox shown;
+    answerNextBox(QMessageBox::Ok, shown);
     startPath("", false);
     // The help box ran, and was answered, inside start; the end comes from the event loop.
     EXPECT_TRUE(modalHandled());
     EXPECT_FALSE(exitCode().has_value());
     ASSERT_TRUE(waitFor([&] { return exitCode().has_value(); }));
     EXPECT_EQ(*exitCode(), 0);
-    EXPECT_EQ(caption, QStringLiteral("Command Line Help"));
-    EXPECT_EQ(text, QStringLiteral("Missing Input Parameter [applet]\nRun by Command Line: "
-                                   "znrun applet.app"));
-    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(shown.caption, QStringLiteral("Command Line Help"));
+    EXPECT_EQ(shown.text, QStringLiteral("Missing Input Parameter [applet]\nRun by Command Line: "
+                                         "znrun applet.app"));
+    EXPECT_EQ(shown.icon, QMessageBox::Warning);
 }
 
 TEST_F(HostWindowTest, AWrongMagicShowsUnknownFileFormatAndEndsWithOne) {
@@ -466,21 +466,14 @@ TEST_F(HostWindowTest, AWrongMagicShowsUnknownFileFormatAndEndsWithOne) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.close();
-    QString caption, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    onNextModal([&](QWidget& modal) {
-        auto* box = qobject_cast<QMessageBox*>(&modal);
-        caption = box->windowTitle();
-        text = box->text();
-        icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    });
+    ShownBox shown;
+    answerNextBox(QMessageBox::Ok, shown);
     startPath(path.toStdString());
     ASSERT_TRUE(waitFor([&] { return exitCode().has_value(); }));
     EXPECT_EQ(*exitCode(), 1);
-    EXPECT_EQ(caption, QStringLiteral("Zintra:"));
-    EXPECT_EQ(text, QStringLiteral("Unknown File Format"));
-    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(shown.caption, QStringLiteral("Zintra:"));
+    EXPECT_EQ(shown.text, QStringLiteral("Unknown File Format"));
+    EXPECT_EQ(shown.icon, QMessageBox::Critical);
 }
 
 }  // namespace
