@@ -25,6 +25,16 @@ float floatOf(std::int32_t bits) {
     return std::bit_cast<float>(bits);
 }
 
+// How many Values the stack holds.
+std::int64_t stackHeight(const Value* base, const Value* sp) {
+    return sp - base;
+}
+
+// The address of a decoded entry, as the code counts it.
+std::uint32_t codeAddress(const DecodedOp* ops, const DecodedOp* e) {
+    return static_cast<std::uint32_t>(e - ops);
+}
+
 std::int8_t low8(std::int32_t i) {
     return static_cast<std::int8_t>(i & 0xFF);
 }
@@ -254,6 +264,9 @@ void Interpreter::execute() {
     for (DecodedOp& d : decoded)
         d.handler = kindHandlers[static_cast<std::size_t>(d.kind)];
     const DecodedOp* const ops = decoded.data();
+    std::array<std::array<void*, kDecodedKindCount>, 2> dispatch{};
+    dispatch[0].fill(&&stopped);
+    dispatch[1] = kindHandlers;
 
     Value* base = m.m_stackBase;
     Value* sp = m.m_stackTop;
@@ -264,10 +277,11 @@ void Interpreter::execute() {
     std::int64_t k = 0;        // the element offset the cell opcodes add
     std::int64_t copies = 1;   // how many Values a constant opcode pushes
 
-    auto at = [&] { return static_cast<std::uint32_t>(e - ops); };
-    auto opOf = [&] { return static_cast<Op>(e->op); };
+    auto opOf = [&]() __attribute__((always_inline)) {
+        return static_cast<Op>(e->op);
+    };
     // Room for n more Values; growing moves the stack, so no cell pointer survives it.
-    auto room = [&](std::int64_t n) {
+    auto room = [&](std::int64_t n) __attribute__((always_inline)) {
         if (end - sp >= n) [[likely]]
             return true;
         m.m_stackTop = sp;
@@ -277,34 +291,35 @@ void Interpreter::execute() {
         end = m.m_stackEnd;
         return grown;
     };
-    auto height = [&] { return static_cast<std::int64_t>(sp - base); };
     // The frame or global cell an indexed opcode names, or null after reporting it.
-    auto globalCell = [&]() -> Value* {
+    auto globalCell = [&]() __attribute__((always_inline))->Value* {
         const std::int64_t index = std::int64_t{e->operand} + k;
         if (index < 0 || index >= globalCount) [[unlikely]] {
-            badGlobal(index, globalCount, at());
+            badGlobal(index, globalCount, codeAddress(ops, e));
             return nullptr;
         }
         return globals + index;
     };
-    auto frameCell = [&]() -> Value* {
+    auto frameCell = [&]() __attribute__((always_inline))->Value* {
         const std::int64_t index = std::int64_t{e->operand} + k + fp;
-        if (index < 0 || index >= height()) [[unlikely]] {
-            badFrame(index, height(), at());
+        if (index < 0 || index >= stackHeight(base, sp)) [[unlikely]] {
+            badFrame(index, stackHeight(base, sp), codeAddress(ops, e));
             return nullptr;
         }
         return base + index;
     };
     // The cell a fused entry names without reporting anything; null sends it to the plain path.
-    auto frameCellOrNull = [&](std::int32_t operand, std::int64_t limit) -> Value* {
+    auto frameCellOrNull = [&](std::int32_t operand, std::int64_t limit)
+                               __attribute__((always_inline))
+                                   ->Value* {
         const std::int64_t index = std::int64_t{operand} + fp;
         return index >= 0 && index < limit ? base + index : nullptr;
     };
-    auto globalCellOrNull = [&](std::int64_t index) -> Value* {
+    auto globalCellOrNull = [&](std::int64_t index) __attribute__((always_inline))->Value* {
         return index >= 0 && index < globalCount ? globals + index : nullptr;
     };
     // Pushes a copy of a cell (a string is duplicated).
-    auto pushCopy = [&](const Value& cell) {
+    auto pushCopy = [&](const Value& cell) __attribute__((always_inline)) {
         if (!isString(cell)) [[likely]] {
             *sp++ = cell;
             return true;
@@ -314,7 +329,7 @@ void Interpreter::execute() {
         return true;
     };
     // Stores a copy of the top Value in a cell; the top Value stays.
-    auto storeTop = [&](Value& cell) {
+    auto storeTop = [&](Value & cell) __attribute__((always_inline)) {
         if (!isString(sp[-1]) && !isString(cell)) [[likely]] {
             cell = sp[-1];
             return true;
@@ -328,7 +343,7 @@ void Interpreter::execute() {
     };
     // Prefix (after) or postfix increment and decrement of a cell. Room first: growing the
     // stack moves the frame cells.
-    auto step = [&](bool global, std::int32_t delta, bool after) {
+    auto step = [&](bool global, std::int32_t delta, bool after) __attribute__((always_inline)) {
         if (!room(1)) return;
         Value* cell = global ? globalCell() : frameCell();
         if (!cell) return;
@@ -336,25 +351,26 @@ void Interpreter::execute() {
         if (!pushCopy(*cell)) return;
         if (!after) stepCell(*cell, delta);
     };
-    auto needs = [&](std::int64_t n) {
-        if (height() >= n) [[likely]]
+    auto needs = [&](std::int64_t n) __attribute__((always_inline)) {
+        if (stackHeight(base, sp) >= n) [[likely]]
             return true;
-        underflow(opOf(), at());
+        underflow(opOf(), codeAddress(ops, e));
         return false;
     };
     // The target of a jump or call, checked against the code.
-    auto target = [&](std::uint32_t& out) {
+    auto target = [&](std::uint32_t & out) __attribute__((always_inline)) {
         out = static_cast<std::uint32_t>(e->operand);
         if (out < codeSize) [[likely]]
             return true;
-        badTarget(opOf(), out, at());
+        badTarget(opOf(), out, codeAddress(ops, e));
         return false;
     };
 next:
-    if (!runFlag.load(std::memory_order_relaxed)) [[unlikely]]
-        goto stopped;
+    // One block without a branch, so that the compiler copies it into every handler and each
+    // gets an indirect jump of its own to predict: a stopped run dispatches every kind to
+    // `stopped` through the first row of the table.
     e = ops + pc;
-    goto * e->handler;
+    goto* dispatch[runFlag.load(std::memory_order_relaxed)][static_cast<std::size_t>(e->kind)];
 
 plain:
     // A fused entry whose fast case does not apply runs its first instruction alone.
@@ -372,10 +388,11 @@ undefined:
     m.runtimeError("Undefined opcode");
     goto next;
 truncated:
-    invalid("the operand of " + opName(opOf()) + " runs past the end of the code", at());
+    invalid("the operand of " + opName(opOf()) + " runs past the end of the code",
+            codeAddress(ops, e));
     goto next;
 codeEnd:
-    invalid("the code ends without Halt", at());
+    invalid("the code ends without Halt", codeAddress(ops, e));
     goto next;
 
 cInt:
@@ -394,7 +411,8 @@ cFloatCopies : {
     pc = e->next;
     const auto index = static_cast<std::uint32_t>(e->operand);
     if (index >= floatCount) [[unlikely]] {
-        invalid("float index " + std::to_string(index) + " is past the float table", at());
+        invalid("float index " + std::to_string(index) + " is past the float table",
+                codeAddress(ops, e));
         goto next;
     }
     if (!room(copies)) goto next;
@@ -410,7 +428,7 @@ cString:
 cStringCopies:
     pc = e->next;
     m.m_stackTop = sp;
-    pushStringLiteral(static_cast<std::uint32_t>(e->operand), copies, at());
+    pushStringLiteral(static_cast<std::uint32_t>(e->operand), copies, codeAddress(ops, e));
     base = m.m_stackBase;
     sp = m.m_stackTop;
     end = m.m_stackEnd;
@@ -431,7 +449,13 @@ toType : {
     pc = e->next;
     if (!needs(1)) goto next;
     const auto to = static_cast<Tag>(e->op - static_cast<int>(Op::ToInt));
-    if (sp[-1].tag != to && !convertValue(m_pool, sp[-1], to)) m.outOfMemory();
+    if (sp[-1].tag == to) goto next;
+    // The numeric conversions of a float expression stay here; the rest take the general path.
+    if (to == Tag::Float && isInt(sp[-1])) {
+        sp[-1] = makeFloat(static_cast<float>(asInt(sp[-1])));
+        goto next;
+    }
+    if (!convertValue(m_pool, sp[-1], to)) m.outOfMemory();
     goto next;
 }
 
@@ -619,7 +643,7 @@ callBI : {
             goto next;
         }
         m.m_stackTop = sp;
-        m.m_builtinAddress = at();
+        m.m_builtinAddress = codeAddress(ops, e);
         m.setResultNone();
         handler(m);
         // A handler pops, and may pop into the caller's frame: the frame checks of later
@@ -639,11 +663,12 @@ ret : {
     const std::int64_t n = e->operand;
     if (!needs(1)) goto next;
     if (sp[-1].tag != Tag::ReturnAddress) [[unlikely]] {
-        invalid("Ret finds no return address on the stack", at());
+        invalid("Ret finds no return address on the stack", codeAddress(ops, e));
         goto next;
     }
-    if (height() - 1 < n) [[unlikely]] {
-        invalid("Ret " + std::to_string(n) + " finds fewer arguments on the stack", at());
+    if (stackHeight(base, sp) - 1 < n) [[unlikely]] {
+        invalid("Ret " + std::to_string(n) + " finds fewer arguments on the stack",
+                codeAddress(ops, e));
         goto next;
     }
     const Value ra = *--sp;
@@ -672,8 +697,8 @@ pop:
 popN : {
     pc = e->next;
     const std::int64_t n = e->operand;
-    if (height() < n) [[unlikely]] {
-        underflow(Op::PopN, at());
+    if (stackHeight(base, sp) < n) [[unlikely]] {
+        underflow(Op::PopN, codeAddress(ops, e));
         goto next;
     }
     for (std::int64_t i = 0; i < n; ++i)
@@ -682,9 +707,10 @@ popN : {
 }
 link : {
     pc = e->next;
-    const std::int64_t frame = height() + 1 - e->operand - 2;
+    const std::int64_t frame = stackHeight(base, sp) + 1 - e->operand - 2;
     if (frame < 0) [[unlikely]] {
-        invalid("Link " + std::to_string(e->operand) + " finds fewer arguments on the stack", at());
+        invalid("Link " + std::to_string(e->operand) + " finds fewer arguments on the stack",
+                codeAddress(ops, e));
         goto next;
     }
     if (!room(1)) goto next;
@@ -696,7 +722,7 @@ unLink:
     pc = e->next;
     if (!needs(1)) goto next;
     if (sp[-1].tag != Tag::FrameLink) [[unlikely]] {
-        invalid("UnLink finds no frame link on the stack", at());
+        invalid("UnLink finds no frame link on the stack", codeAddress(ops, e));
         goto next;
     }
     fp = asInt(*--sp);
@@ -718,7 +744,7 @@ swap:
     // value pool one copy fewer to make.
 setLPop : {
     // The cell must not be the top Value itself, which the Pop would release.
-    Value* cell = frameCellOrNull(e->operand, height() - 1);
+    Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp) - 1);
     if (!cell) goto plain;
     releaseValue(m_pool, *cell);
     *cell = *--sp;
@@ -727,7 +753,7 @@ setLPop : {
 }
 setGPop : {
     Value* cell = globalCellOrNull(e->operand);
-    if (height() < 1 || !cell) goto plain;
+    if (stackHeight(base, sp) < 1 || !cell) goto plain;
     releaseValue(m_pool, *cell);
     *cell = *--sp;
     pc = e->onward;
@@ -735,7 +761,7 @@ setGPop : {
 }
 stepLPop : {
     // The copy that the plain pair would push and pop needs its room all the same.
-    Value* cell = frameCellOrNull(e->operand, height());
+    Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || sp == end || isString(*cell)) goto plain;
     stepCell(*cell, e->extra);
     pc = e->onward;
@@ -749,7 +775,7 @@ stepGPop : {
     goto next;
 }
 compareLJump : {
-    const Value* cell = frameCellOrNull(e->operand, height());
+    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
     pc = intCompare(e->second, asInt(*cell), e->extra) ? e->onward : e->target;
     goto next;
@@ -761,20 +787,21 @@ compareGJump : {
     goto next;
 }
 arithL : {
-    const Value* cell = frameCellOrNull(e->operand, height());
-    if (!cell || !isInt(*cell) || height() < 1 || !isInt(sp[-1]) || sp == end) goto plain;
+    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
+    if (!cell || !isInt(*cell) || stackHeight(base, sp) < 1 || !isInt(sp[-1]) || sp == end)
+        goto plain;
     sp[-1] = makeInt(intArithmetic(e->second, asInt(sp[-1]), asInt(*cell)));
     pc = e->onward;
     goto next;
 }
 arithConst:
-    if (height() < 1 || !isInt(sp[-1]) || sp == end) goto plain;
+    if (stackHeight(base, sp) < 1 || !isInt(sp[-1]) || sp == end) goto plain;
     sp[-1] = makeInt(intArithmetic(e->second, asInt(sp[-1]), e->operand));
     pc = e->onward;
     goto next;
 getLGetL : {
-    const Value* first = frameCellOrNull(e->operand, height());
-    const Value* second = frameCellOrNull(e->extra, height());
+    const Value* first = frameCellOrNull(e->operand, stackHeight(base, sp));
+    const Value* second = frameCellOrNull(e->extra, stackHeight(base, sp));
     if (!first || !second || isString(*first) || isString(*second) || end - sp < 2) goto plain;
     sp[0] = *first;
     sp[1] = *second;
@@ -783,7 +810,7 @@ getLGetL : {
     goto next;
 }
 arrayGetG : {
-    if (height() < 1 || !isInt(sp[-1])) goto plain;
+    if (stackHeight(base, sp) < 1 || !isInt(sp[-1])) goto plain;
     const Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(sp[-1]));
     if (!cell || isString(*cell)) goto plain;
     sp[-1] = *cell;
@@ -791,7 +818,7 @@ arrayGetG : {
     goto next;
 }
 arraySetGPop : {
-    if (height() < 2 || !isInt(sp[-1])) goto plain;
+    if (stackHeight(base, sp) < 2 || !isInt(sp[-1])) goto plain;
     Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(sp[-1]));
     if (!cell) goto plain;
     releaseValue(m_pool, *cell);
@@ -802,22 +829,22 @@ arraySetGPop : {
 }
 
 getLArithConst : {
-    const Value* cell = frameCellOrNull(e->operand, height());
+    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
     *sp++ = makeInt(intArithmetic(e->second, asInt(*cell), e->extra));
     pc = e->onward;
     goto next;
 }
 getLGetLArith : {
-    const Value* first = frameCellOrNull(e->operand, height());
-    const Value* second = frameCellOrNull(e->extra, height());
+    const Value* first = frameCellOrNull(e->operand, stackHeight(base, sp));
+    const Value* second = frameCellOrNull(e->extra, stackHeight(base, sp));
     if (!first || !second || !isInt(*first) || !isInt(*second) || end - sp < 2) goto plain;
     *sp++ = makeInt(intArithmetic(e->second, asInt(*first), asInt(*second)));
     pc = e->onward;
     goto next;
 }
 getLConst : {
-    const Value* cell = frameCellOrNull(e->operand, height());
+    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || isString(*cell) || end - sp < 2) goto plain;
     sp[0] = *cell;
     sp[1] = makeInt(e->extra);
@@ -826,7 +853,7 @@ getLConst : {
     goto next;
 }
 getLIndexedG : {
-    const Value* index = frameCellOrNull(e->operand, height());
+    const Value* index = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!index || !isInt(*index) || sp == end) goto plain;
     const Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(*index));
     if (!cell || isString(*cell)) goto plain;
@@ -836,7 +863,7 @@ getLIndexedG : {
 }
 swapIndexedSetGPop : {
     // The index lies below the value: SwapTEXT brings it up for Array.
-    if (height() < 2 || !isInt(sp[-2])) goto plain;
+    if (stackHeight(base, sp) < 2 || !isInt(sp[-2])) goto plain;
     Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(sp[-2]));
     if (!cell) goto plain;
     releaseValue(m_pool, *cell);
@@ -847,7 +874,8 @@ swapIndexedSetGPop : {
 }
 unLinkRet : {
     const std::int64_t n = e->extra;
-    if (height() < 2 + n || sp[-1].tag != Tag::FrameLink || sp[-2].tag != Tag::ReturnAddress)
+    if (stackHeight(base, sp) < 2 + n || sp[-1].tag != Tag::FrameLink ||
+        sp[-2].tag != Tag::ReturnAddress)
         goto plain;
     fp = asInt(sp[-1]);
     pc = static_cast<std::uint32_t>(asInt(sp[-2]));
@@ -860,14 +888,14 @@ unLinkRet : {
 }
 arithFloatConst : {
     // An int meets the float constant as the float nearest to it, as type agreement makes it.
-    if (height() < 1 || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1]))) goto plain;
+    if (stackHeight(base, sp) < 1 || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1]))) goto plain;
     const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
     sp[-1] = makeFloat(floatArithmetic(static_cast<Op>(e->second), a, floatOf(e->extra)));
     pc = e->onward;
     goto next;
 }
 getLArithFloat : {
-    const Value* cell = frameCellOrNull(e->operand, height());
+    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || !isFloat(*cell) || end - sp < 2) goto plain;
     *sp++ =
         makeFloat(floatArithmetic(static_cast<Op>(e->second), asFloat(*cell), floatOf(e->extra)));
@@ -875,7 +903,7 @@ getLArithFloat : {
     goto next;
 }
 compareLFloatJump : {
-    const Value* cell = frameCellOrNull(e->operand, height());
+    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || !isFloat(*cell) || end - sp < 2) goto plain;
     const int order = floatOrder(asFloat(*cell), floatOf(e->extra));
     pc = intCompare(e->second, order, 0) ? e->onward : e->target;
@@ -884,7 +912,7 @@ compareLFloatJump : {
 callLink : {
     // Call pushes the return address, the callee's Link the frame link; the frame starts at the
     // first of its n arguments.
-    const std::int64_t frame = height() - e->extra;
+    const std::int64_t frame = stackHeight(base, sp) - e->extra;
     if (frame < 0 || end - sp < 2) goto plain;
     sp[0] = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(e->next));
     sp[1] = makeTagged(Tag::FrameLink, fp);
@@ -894,7 +922,7 @@ callLink : {
     goto next;
 }
 getLSetRet : {
-    const Value* cell = frameCellOrNull(e->operand, height());
+    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || isString(*cell) || sp == end) goto plain;
     releaseValue(m_pool, m.m_result);
     m.m_result = *cell;
@@ -903,7 +931,7 @@ getLSetRet : {
 }
 arithSetLPop : {
     // z must be a cell below the two operands, which the run consumes.
-    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), height() - 2);
+    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 2);
     if (!cell || !isInt(sp[-2]) || !isInt(sp[-1])) goto plain;
     const std::int32_t r = intArithmetic(e->second, asInt(sp[-2]), asInt(sp[-1]));
     releaseValue(m_pool, *cell);
@@ -913,8 +941,8 @@ arithSetLPop : {
     goto next;
 }
 getLArithConstSetLPop : {
-    const Value* x = frameCellOrNull(e->operand, height());
-    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), height());
+    const Value* x = frameCellOrNull(e->operand, stackHeight(base, sp));
+    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp));
     if (!x || !cell || !isInt(*x) || end - sp < 2) goto plain;
     const std::int32_t r = intArithmetic(e->second, asInt(*x), e->extra);
     releaseValue(m_pool, *cell);
@@ -923,9 +951,9 @@ getLArithConstSetLPop : {
     goto next;
 }
 getLGetLArithSetLPop : {
-    const Value* x = frameCellOrNull(e->operand, height());
-    const Value* y = frameCellOrNull(e->extra, height());
-    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), height());
+    const Value* x = frameCellOrNull(e->operand, stackHeight(base, sp));
+    const Value* y = frameCellOrNull(e->extra, stackHeight(base, sp));
+    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp));
     if (!x || !y || !cell || !isInt(*x) || !isInt(*y) || end - sp < 2) goto plain;
     const std::int32_t r = intArithmetic(e->second, asInt(*x), asInt(*y));
     releaseValue(m_pool, *cell);
@@ -935,7 +963,7 @@ getLGetLArithSetLPop : {
 }
 arithFloatConstSetLPop : {
     // z must be a cell below the operand, which the run consumes.
-    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), height() - 1);
+    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 1);
     if (!cell || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1]))) goto plain;
     const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
     const float r = floatArithmetic(static_cast<Op>(e->second), a, floatOf(e->extra));

@@ -75,7 +75,7 @@ inline std::int32_t wrapMod(std::int32_t a, std::int32_t b) {
 }
 
 // Add, Sub, Mult or Div on two floats (Mod on floats is an error, raised before this).
-inline float floatArithmetic(Op op, float a, float b) {
+[[gnu::always_inline]] inline float floatArithmetic(Op op, float a, float b) {
     switch (op) {
         case Op::Add:
             return a + b;
