@@ -235,14 +235,54 @@ std::uint32_t pastJump(const std::vector<DecodedOp>& ops, std::uint32_t at) {
     return at;
 }
 
+// Joins a run to the one its successor starts. Every successor is final here, and the joined
+// run keeps its first instruction, so that its plain case is unchanged.
+void join(std::vector<DecodedOp>& ops, std::uint32_t at) {
+    DecodedOp& d = ops[at];
+    if (d.kind == DecodedKind::StepLPop) {
+        // The step of a for loop and its test: i++ then i < N.
+        const DecodedOp& test = ops[d.onward];
+        if (test.kind != DecodedKind::CompareLJump || test.operand != d.operand) return;
+        d.kind = DecodedKind::StepLCompareJump;
+        d.extra = test.extra;
+        d.second = test.second;
+        d.onward = test.onward;
+        d.target = test.target;
+    } else if (is(d, Op::ToFloat)) {
+        const DecodedOp& run = ops[d.next];
+        if (run.kind != DecodedKind::ArithFloatConst &&
+            run.kind != DecodedKind::ArithFloatConstSetLPop)
+            return;
+        d.kind = run.kind;
+        d.extra = run.extra;
+        d.second = run.second;
+        d.onward = run.onward;
+        d.target = run.target;
+    } else if (d.kind == DecodedKind::GetLArithFloat) {
+        // x + y * 1.5: the operator after the run applies its result to the value below.
+        const DecodedOp& then = ops[d.onward];
+        if (!isFloatArithmetic(then)) return;
+        d.kind = DecodedKind::GetLArithFloatArith;
+        d.target = then.op;
+        d.onward = then.next;
+    } else if (d.kind == DecodedKind::GetLConst) {
+        const DecodedOp& store = ops[d.onward];
+        if (store.kind != DecodedKind::SwapIndexedSetGPop) return;
+        d.kind = DecodedKind::GetLConstIndexedSetG;
+        d.target = static_cast<std::uint32_t>(store.extra);
+        d.onward = store.onward;
+    }
+}
+
 }  // namespace
 
 std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
-                                  std::span<const std::uint8_t> floatTable) {
+                                  std::span<const std::uint8_t> floatTable, bool fused) {
     const auto size = static_cast<std::uint32_t>(code.size());
     std::vector<DecodedOp> ops(size + std::size_t{1});
     for (std::uint32_t at = 0; at <= size; ++at)
         ops[at] = decodeOne(code, at);
+    if (!fused) return ops;
     // Jumps are threaded through the plain entries first, then runs are fused.
     for (std::uint32_t at = 0; at < size; ++at)
         threadJump(ops, at);
@@ -260,6 +300,15 @@ std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
         if (d.kind == DecodedKind::CompareLJump || d.kind == DecodedKind::CompareGJump ||
             d.kind == DecodedKind::CompareLFloatJump)
             d.target = pastJump(ops, d.target);
+    }
+    for (std::uint32_t at = 0; at < size; ++at)
+        join(ops, at);
+    // A pair of loads yields to the run the second load starts when that run takes the first
+    // load's value as its left operand.
+    for (std::uint32_t at = 0; at < size; ++at) {
+        DecodedOp& d = ops[at];
+        if (d.kind == DecodedKind::GetLGetL && ops[d.next].kind == DecodedKind::GetLArithFloatArith)
+            d.kind = static_cast<DecodedKind>(d.op);
     }
     return ops;
 }

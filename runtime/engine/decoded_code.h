@@ -46,8 +46,12 @@ enum class DecodedKind : std::uint8_t {
     GetLArithConstSetLPop,   // GetL x, CInt c, <Add..Mod>, SetL z, Pop
     GetLGetLArithSetLPop,    // GetL x, GetL y, <Add..Mod>, SetL z, Pop
     ArithFloatConstSetLPop,  // CFloat f, <Add..Div>, SetL z, Pop (extra: the bits of f)
+    // Runs joined to the run their successor starts (each a second pass over the fused code).
+    StepLCompareJump,      // IncLB/DecLB/IncLA/DecLA x, Pop, then CompareLJump on x
+    GetLArithFloatArith,   // GetL y, CFloat f, <Add..Div>, <Add..Div> (target: the second)
+    GetLConstIndexedSetG,  // GetL x, CInt c, SwapTEXT, Array, SetG g, Pop (target: g)
 };
-inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::ArithFloatConstSetLPop) + 1;
+inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::GetLConstIndexedSetG) + 1;
 
 struct DecodedOp {
     const void* handler = nullptr;  // the interpreter's code for kind, set by the interpreter
@@ -65,10 +69,13 @@ struct DecodedOp {
 // there), and the address just past it. Jmp to a well-formed Jmp goes straight to the final
 // target, following at most a few links; an instruction or run followed by a Jmp goes on at its
 // target (except Call, whose return address is the next address, Array, whose successor takes
-// the element offset, and CallBI); a fused integer result skips a ToInt after it.
+// the element offset, and CallBI); a fused integer result skips a ToInt after it. A ToFloat
+// followed by a float-constant run becomes that run, whose fast case converts an int itself.
 // The float table (4-byte little-endian entries) gives the constants of the float runs; a CFloat
 // whose index lies past it is never fused.
+// With fused false every entry stays plain: operands and successors only, no jump threading.
 std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
-                                  std::span<const std::uint8_t> floatTable = {});
+                                  std::span<const std::uint8_t> floatTable = {},
+                                  bool fused = true);
 
 }  // namespace zintra

@@ -249,6 +249,9 @@ void Interpreter::execute() {
         &&getLArithConstSetLPop,
         &&getLGetLArithSetLPop,
         &&arithFloatConstSetLPop,
+        &&stepLCompareJump,
+        &&getLArithFloatArith,
+        &&getLConstIndexedSetG,
     };
     // After Array: the cell opcodes take the element offset, the constants push k copies.
     const std::array<void*, kPlainCount> indexedHandlers = {
@@ -260,7 +263,7 @@ void Interpreter::execute() {
         &&callBI,   &&ret,      &&setRet,   &&setRet0,  &&pop,    &&popN,   &&link,   &&unLink,
         &&halt,     &&swap,
     };
-    std::vector<DecodedOp> decoded = decodeCode(codeSpan, m.m_applet.floatTable());
+    std::vector<DecodedOp> decoded = decodeCode(codeSpan, m.m_applet.floatTable(), m.m_fusedRuns);
     for (DecodedOp& d : decoded)
         d.handler = kindHandlers[static_cast<std::size_t>(d.kind)];
     const DecodedOp* const ops = decoded.data();
@@ -970,6 +973,38 @@ arithFloatConstSetLPop : {
     releaseValue(m_pool, *cell);
     *cell = makeFloat(r);
     --sp;
+    pc = e->onward;
+    goto next;
+}
+
+stepLCompareJump : {
+    // The step's copy and the test's two pushes need their room as in the plain runs.
+    Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
+    if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
+    const bool up = e->op == static_cast<std::uint8_t>(Op::IncLA) ||
+                    e->op == static_cast<std::uint8_t>(Op::IncLB);
+    const std::int32_t stepped = wrapAdd(asInt(*cell), up ? 1 : -1);
+    *cell = makeInt(stepped);
+    pc = intCompare(e->second, stepped, e->extra) ? e->onward : e->target;
+    goto next;
+}
+getLArithFloatArith : {
+    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
+    if (!cell || !isFloat(*cell) || stackHeight(base, sp) < 1 || !isFloat(sp[-1]) || end - sp < 2)
+        goto plain;
+    const float right =
+        floatArithmetic(static_cast<Op>(e->second), asFloat(*cell), floatOf(e->extra));
+    sp[-1] = makeFloat(floatArithmetic(static_cast<Op>(e->target), asFloat(sp[-1]), right));
+    pc = e->onward;
+    goto next;
+}
+getLConstIndexedSetG : {
+    const Value* index = frameCellOrNull(e->operand, stackHeight(base, sp));
+    if (!index || !isInt(*index) || end - sp < 2) goto plain;
+    Value* cell = globalCellOrNull(std::int64_t{e->target} + asInt(*index));
+    if (!cell) goto plain;
+    releaseValue(m_pool, *cell);
+    *cell = makeInt(e->extra);
     pc = e->onward;
     goto next;
 }

@@ -44,6 +44,9 @@ class Machine {
     // A header beyond the sane bounds is reported as an "Invalid applet: ..." runtime error.
     RunOutcome runApplet(const std::filesystem::path& path);
     void releaseApplet() { m_applet.release(); }
+    // Whether run() fuses common runs of instructions (the default). Without them it runs every
+    // instruction alone: tests and the fuzzer compare the two, which must always agree.
+    void setFusedRuns(bool on) { m_fusedRuns = on; }
 
     // Clears the run flag; callable from any thread. The flag never comes back on.
     void stop() { m_runFlag.store(false, std::memory_order_relaxed); }
@@ -104,6 +107,7 @@ class Machine {
     Applet m_applet;
     std::atomic<bool> m_runFlag{true};
     RunOutcome m_outcome = RunOutcome::NotLoaded;
+    bool m_fusedRuns = true;
 
     // The operand stack: [m_stackBase, m_stackTop) in use, room up to m_stackEnd.
     Value* m_stackBase = nullptr;

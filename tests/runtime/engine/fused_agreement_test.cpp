@@ -1,0 +1,134 @@
+// Compiled programs run twice, with the fused runs and with every instruction alone: the
+// outcome, the errors and every global cell must be the same. Each program names a fused run it
+// must reach, so that the table keeps exercising what it was written for.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "compiler/applet_writer.h"
+#include "compiler/compiler.h"
+#include "platform/code_page.h"
+#include "runtime/engine/decoded_code.h"
+#include "tests/runtime/engine/engine_harness.h"
+
+namespace zintra::test {
+namespace {
+
+struct Program {
+    const char* name;
+    DecodedKind reaches;  // a run the program's code must decode to
+    const char* source;
+};
+
+// Loops and expressions as the compiler writes them, on the types the fast cases take and on
+// those they leave to the plain instructions.
+const Program kPrograms[] = {
+    {"int for loop", DecodedKind::StepLCompareJump,
+     "int s; main() { int i, j; for (i = 0; i < 300; i++) for (j = 0; j < 10; j++) "
+     "s = s + i * j % 7; }"},
+    {"counting down past zero", DecodedKind::StepLCompareJump,
+     "int s, last; main() { int i; for (i = 5; i >= 0; i--) s = s * 3 + i; last = i; }"},
+    {"char counter wraps", DecodedKind::StepLCompareJump,
+     "int s; char last; main() { char c; for (c = (char) 120; c != 3; c++) s = s + c; last = c; }"},
+    {"step of a float local", DecodedKind::StepLPop,
+     "float s; main() { float f; int n; f = 0.5; for (n = 0; n < 3; n++) { f++; s = s + f; } }"},
+    {"counter at the int limit", DecodedKind::StepLCompareJump,
+     "int s, last; main() { int i; for (i = 2147483645; i > 0; i++) s++; last = i; }"},
+    {"float expression", DecodedKind::GetLArithFloatArith,
+     "float rx, ry; main() { int i; float x, y; for (i = 0; i < 200; i++) { "
+     "y = (float) (i % 64) * 0.25; x = x + y * 1.5 - y / 4.0 + 0.125; "
+     "if (x > 100.0) x = x - 100.0; } rx = x; ry = y; }"},
+    {"int left of a float run", DecodedKind::GetLArithFloatArith,
+     "float r; int n; main() { float y; y = 2.5; n = 7; r = n + y * 1.5; "
+     "r = r - y / 0.0; }"},
+    {"string left of a float run", DecodedKind::GetLArithFloatArith,
+     "string s; main() { float y; y = 2.5; s = \"a\"; s = s + y * 2.0; }"},
+    {"float run on an int local", DecodedKind::GetLArithFloatArith,
+     "float r; main() { int y; y = 3; r = 1.0; r = r + y * 0.5; }"},
+    {"int to float then a constant", DecodedKind::ArithFloatConstSetLPop,
+     "float ry, rz; main() { int i; float y, z; char c; i = 77; "
+     "y = (float) (i % 64) * 0.25; c = (char) 9; z = (float) c * 0.5; ry = y; rz = z; }"},
+    {"string to float then a constant", DecodedKind::ArithFloatConstSetLPop,
+     "float ry; main() { string t; float y; t = \"2.5\"; y = (float) t * 4.0; ry = y; }"},
+    {"sieve", DecodedKind::GetLConstIndexedSetG,
+     "int composite[500]; int count; main() { int i, j; for (i = 0; i < 500; i++) "
+     "composite[i] = 0; for (i = 2; i < 500; i++) { if (composite[i]) continue; count++; "
+     "for (j = i + i; j < 500; j = j + i) composite[j] = 1; } }"},
+    {"indexed store over strings", DecodedKind::GetLConstIndexedSetG,
+     "string a[4]; main() { int i; a[1] = \"x\"; for (i = 0; i < 4; i++) a[i] = 5; "
+     "a[2] = \"y\"; i = 2; a[i] = 3; }"},
+    {"indexed store past the array", DecodedKind::GetLConstIndexedSetG,
+     "int a[3]; int b; main() { int i; for (i = 0; i < 5; i++) a[i] = 7; }"},
+    {"indexed store past every cell", DecodedKind::GetLConstIndexedSetG,
+     "int a[3]; main() { int i; i = 9; a[i] = 1; }"},
+    {"indexed store with a float index", DecodedKind::GetLConstIndexedSetG,
+     "int a[3]; main() { float f; f = 1.75; a[f] = 4; }"},
+    {"recursion", DecodedKind::CallLink,
+     "int total; int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); } "
+     "main() { int r; for (r = 0; r < 3; r++) total = total + fib(12); }"},
+    {"strings in loops", DecodedKind::StepLCompareJump,
+     "string s; int total; main() { int i, j; for (i = 0; i < 20; i++) { s = \"\"; "
+     "for (j = 0; j < 5; j++) s = s + (string) (i + j) + \",\"; total = total + i; } }"},
+    {"division by zero in a run", DecodedKind::GetLArithConstSetLPop,
+     "int a, b; main() { int i, r; i = 5; r = i / 0; a = r; r = i % 0; b = r; }"},
+    {"mod of a float in a run", DecodedKind::StepLCompareJump,
+     "float r; main() { int i; float f; f = 7.5; for (i = 0; i < 3; i++) r = f % 2; }"},
+};
+
+void PrintTo(const Program& program, std::ostream* out) {
+    *out << program.name;
+}
+
+struct RunResult {
+    RunOutcome outcome;
+    std::vector<std::string> messages;
+    std::vector<std::string> globals;
+    std::vector<DecodedOp> decoded;  // the code as the run decoded it
+};
+
+RunResult runApplet(const std::vector<std::uint8_t>& bytes, bool fused) {
+    RecordingHost host;
+    const HandlerTable handlers = makeEngineHandlerTable();
+    Machine machine(host, handlers, 0);
+    machine.setFusedRuns(fused);
+    EXPECT_EQ(machine.load(bytes), LoadResult::Loaded);
+    RunResult result{machine.run(),
+                     host.messages,
+                     {},
+                     decodeCode(machine.applet().code(), machine.applet().floatTable(), fused)};
+    for (const Value& cell : machine.globals())
+        result.globals.push_back(describe(cell));
+    return result;
+}
+
+class FusedAgreement : public ::testing::TestWithParam<Program> {};
+
+TEST_P(FusedAgreement, FusedAndPlainRunsAgree) {
+    const Program& program = GetParam();
+    Compiler compiler;
+    ASSERT_EQ(compiler.compileText(utf8ToUtf16(program.source), "t.zn"), CompileStatus::Success)
+        << compiler.errorText();
+    const std::vector<std::uint8_t> bytes = encodeApplet(compiler.tables(), SystemTime{});
+    const RunResult fused = runApplet(bytes, true);
+    const RunResult plain = runApplet(bytes, false);
+    EXPECT_TRUE(std::any_of(fused.decoded.begin(), fused.decoded.end(), [&](const DecodedOp& d) {
+        return d.kind == program.reaches;
+    })) << "the program no longer reaches the run it was written for";
+    EXPECT_TRUE(std::all_of(plain.decoded.begin(), plain.decoded.end(),
+                            [](const DecodedOp& d) { return d.kind <= DecodedKind::End; }));
+    EXPECT_EQ(fused.outcome, plain.outcome);
+    EXPECT_EQ(fused.messages, plain.messages);
+    EXPECT_EQ(fused.globals, plain.globals);
+}
+
+// Test names from the programs' names: "int for loop" becomes int_for_loop.
+std::string testName(const ::testing::TestParamInfo<Program>& param) {
+    std::string name = param.param.name;
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FusedAgreement, ::testing::ValuesIn(kPrograms), testName);
+
+}  // namespace
+}  // namespace zintra::test
