@@ -265,6 +265,15 @@ void join(std::vector<DecodedOp>& ops, std::uint32_t at) {
         d.kind = DecodedKind::GetLArithFloatArith;
         d.target = then.op;
         d.onward = then.next;
+    } else if (d.kind == DecodedKind::ArithConst) {
+        // s = s + i % 7: the constant's operator, then the one that folds it into the value
+        // below, stored.
+        const DecodedOp& fold = ops[d.onward];
+        if (fold.kind != DecodedKind::ArithSetLPop) return;
+        d.kind = DecodedKind::ArithConstArithSetLPop;
+        d.extra = fold.second;
+        d.target = fold.target;
+        d.onward = fold.onward;
     } else if (d.kind == DecodedKind::GetLConst) {
         const DecodedOp& store = ops[d.onward];
         if (store.kind != DecodedKind::SwapIndexedSetGPop) return;

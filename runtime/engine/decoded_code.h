@@ -47,19 +47,19 @@ enum class DecodedKind : std::uint8_t {
     GetLGetLArithSetLPop,    // GetL x, GetL y, <Add..Mod>, SetL z, Pop
     ArithFloatConstSetLPop,  // CFloat f, <Add..Div>, SetL z, Pop (extra: the bits of f)
     // Runs joined to the run their successor starts (each a second pass over the fused code).
-    StepLCompareJump,      // IncLB/DecLB/IncLA/DecLA x, Pop, then CompareLJump on x
-    GetLArithFloatArith,   // GetL y, CFloat f, <Add..Div>, <Add..Div> (target: the second)
-    GetLConstIndexedSetG,  // GetL x, CInt c, SwapTEXT, Array, SetG g, Pop (target: g)
+    StepLCompareJump,        // IncLB/DecLB/IncLA/DecLA x, Pop, then CompareLJump on x
+    GetLArithFloatArith,     // GetL y, CFloat f, <Add..Div>, <Add..Div> (target: the second)
+    GetLConstIndexedSetG,    // GetL x, CInt c, SwapTEXT, Array, SetG g, Pop (target: g)
+    ArithConstArithSetLPop,  // CInt c, <Add..Mod>, <Add..Mod>, SetL z, Pop (extra: the second)
 };
-inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::GetLConstIndexedSetG) + 1;
+inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::ArithConstArithSetLPop) + 1;
 
 struct DecodedOp {
-    const void* handler = nullptr;  // the interpreter's code for kind, set by the interpreter
-    std::int32_t operand = 0;       // the first instruction's operand, sign- or zero-extended
-    std::uint32_t next = 0;         // the address after the first instruction
-    std::int32_t extra = 0;         // fused: the constant, the second cell or the step
-    std::uint32_t onward = 0;       // fused: the address after the run
-    std::uint32_t target = 0;       // fused compare-and-jump: where JmpZ goes; or the local z
+    std::int32_t operand = 0;  // the first instruction's operand, sign- or zero-extended
+    std::uint32_t next = 0;    // the address after the first instruction
+    std::int32_t extra = 0;    // fused: the constant, the second cell or the step
+    std::uint32_t onward = 0;  // fused: the address after the run
+    std::uint32_t target = 0;  // fused compare-and-jump: where JmpZ goes; or the local z
     DecodedKind kind = DecodedKind::End;
     std::uint8_t op = 0;      // the opcode byte at this address
     std::uint8_t second = 0;  // fused: the operator or comparison opcode of the run
@@ -75,7 +75,6 @@ struct DecodedOp {
 // whose index lies past it is never fused.
 // With fused false every entry stays plain: operands and successors only, no jump threading.
 std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
-                                  std::span<const std::uint8_t> floatTable = {},
-                                  bool fused = true);
+                                  std::span<const std::uint8_t> floatTable = {}, bool fused = true);
 
 }  // namespace zintra

@@ -153,7 +153,7 @@ void Interpreter::badTarget(Op op, std::uint32_t target, std::uint32_t at) {
 //
 // The code is decoded once (decoded_code.h): each address has its operand read, its successor
 // known and, for a few common runs, a fused entry. Dispatch is GCC's computed goto on the
-// entry's handler. After Array the next instruction is dispatched on its opcode through a second
+// address's handler. After Array the next instruction is dispatched on its opcode through a second
 // table whose cell and constant opcodes take the element offset.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"  // labels as values
@@ -252,6 +252,7 @@ void Interpreter::execute() {
         &&stepLCompareJump,
         &&getLArithFloatArith,
         &&getLConstIndexedSetG,
+        &&arithConstArithSetLPop,
     };
     // After Array: the cell opcodes take the element offset, the constants push k copies.
     const std::array<void*, kPlainCount> indexedHandlers = {
@@ -264,12 +265,14 @@ void Interpreter::execute() {
         &&halt,     &&swap,
     };
     std::vector<DecodedOp> decoded = decodeCode(codeSpan, m.m_applet.floatTable(), m.m_fusedRuns);
-    for (DecodedOp& d : decoded)
-        d.handler = kindHandlers[static_cast<std::size_t>(d.kind)];
     const DecodedOp* const ops = decoded.data();
-    std::array<std::array<void*, kDecodedKindCount>, 2> dispatch{};
-    dispatch[0].fill(&&stopped);
-    dispatch[1] = kindHandlers;
+    // The handler of every address, and a second row sending every address to `stopped`: the
+    // run flag picks the row, so that the dispatch is one short block without a branch.
+    std::vector<void*> running(decoded.size());
+    for (std::size_t at = 0; at < decoded.size(); ++at)
+        running[at] = kindHandlers[static_cast<std::size_t>(decoded[at].kind)];
+    const std::vector<void*> stopping(decoded.size(), &&stopped);
+    const std::array<void* const*, 2> rows = {stopping.data(), running.data()};
 
     Value* base = m.m_stackBase;
     Value* sp = m.m_stackTop;
@@ -369,11 +372,8 @@ void Interpreter::execute() {
         return false;
     };
 next:
-    // One block without a branch, so that the compiler copies it into every handler and each
-    // gets an indirect jump of its own to predict: a stopped run dispatches every kind to
-    // `stopped` through the first row of the table.
     e = ops + pc;
-    goto* dispatch[runFlag.load(std::memory_order_relaxed)][static_cast<std::size_t>(e->kind)];
+    goto* rows[runFlag.load(std::memory_order_relaxed)][pc];
 
 plain:
     // A fused entry whose fast case does not apply runs its first instruction alone.
@@ -384,7 +384,7 @@ indexedNext:
     if (!runFlag.load(std::memory_order_relaxed)) [[unlikely]]
         goto stopped;
     e = ops + pc;
-    if (e->kind >= DecodedKind::Undefined && e->kind <= DecodedKind::End) goto * e->handler;
+    if (e->kind >= DecodedKind::Undefined && e->kind <= DecodedKind::End) goto* running[pc];
     goto* indexedHandlers[e->op];
 
 undefined:
@@ -1005,6 +1005,18 @@ getLConstIndexedSetG : {
     if (!cell) goto plain;
     releaseValue(m_pool, *cell);
     *cell = makeInt(e->extra);
+    pc = e->onward;
+    goto next;
+}
+arithConstArithSetLPop : {
+    // z must be a cell below the two values the run consumes.
+    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 2);
+    if (!cell || !isInt(sp[-2]) || !isInt(sp[-1]) || sp == end) goto plain;
+    const std::int32_t right = intArithmetic(e->second, asInt(sp[-1]), e->operand);
+    const std::int32_t r = intArithmetic(static_cast<std::uint8_t>(e->extra), asInt(sp[-2]), right);
+    releaseValue(m_pool, *cell);
+    *cell = makeInt(r);
+    sp -= 2;
     pc = e->onward;
     goto next;
 }

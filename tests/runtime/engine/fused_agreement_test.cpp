@@ -26,6 +26,9 @@ const Program kPrograms[] = {
     {"int for loop", DecodedKind::StepLCompareJump,
      "int s; main() { int i, j; for (i = 0; i < 300; i++) for (j = 0; j < 10; j++) "
      "s = s + i * j % 7; }"},
+    {"accumulation through a constant", DecodedKind::ArithConstArithSetLPop,
+     "int r, q; main() { int s, i; s = 1; for (i = 1; i < 50; i++) s = s + i * i % 7; r = s; "
+     "s = 10; s = s - i * i / 0; q = s; }"},
     {"counting down past zero", DecodedKind::StepLCompareJump,
      "int s, last; main() { int i; for (i = 5; i >= 0; i--) s = s * 3 + i; last = i; }"},
     {"char counter wraps", DecodedKind::StepLCompareJump,
