@@ -178,6 +178,12 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::ui
                 d.target = static_cast<std::uint32_t>(b.operand);
             }
             break;
+        case Op::CString:
+            if (is(b, Op::Add)) fuseTo(DecodedKind::AppendLiteral, 0, b.next, 0);
+            break;
+        case Op::ToString:
+            if (is(b, Op::Add)) fuseTo(DecodedKind::AppendInt, 0, b.next, 0);
+            break;
         case Op::CInt:
             if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
                 fuseTo(DecodedKind::ArithConst, 0, b.next, b.op);

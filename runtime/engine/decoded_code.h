@@ -41,6 +41,9 @@ enum class DecodedKind : std::uint8_t {
     CompareLFloatJump,  // GetL x, CFloat f, <comparison>, JmpZ t
     CallLink,           // Call t, where t holds Link n (extra: n)
     GetLSetRet,         // GetL x, SetRet
+    // Appending to a string without the temporary copy of what is appended.
+    AppendLiteral,  // CString k, Add
+    AppendInt,      // ToString, Add
     // Integer results stored straight into a local z (target: z).
     ArithSetLPop,            // <Add..Mod>, SetL z, Pop
     GetLArithConstSetLPop,   // GetL x, CInt c, <Add..Mod>, SetL z, Pop

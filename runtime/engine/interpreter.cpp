@@ -30,6 +30,19 @@ std::int64_t stackHeight(const Value* base, const Value* sp) {
     return sp - base;
 }
 
+// The decimal text of an int, as ToString writes it, in a caller's buffer.
+std::u16string_view intText(std::int32_t i, std::array<char16_t, 12>& buffer) {
+    std::uint32_t magnitude =
+        i < 0 ? 0u - static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(i);
+    std::size_t first = buffer.size();
+    do {
+        buffer[--first] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (i < 0) buffer[--first] = u'-';
+    return {buffer.data() + first, buffer.size() - first};
+}
+
 // The address of a decoded entry, as the code counts it.
 std::uint32_t codeAddress(const DecodedOp* ops, const DecodedOp* e) {
     return static_cast<std::uint32_t>(e - ops);
@@ -81,6 +94,7 @@ class Interpreter {
   private:
     bool copyString(const Value& v, Value& out);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
+    bool literalText(std::uint32_t offset, std::u16string_view& text) const;
     bool arithmeticError(OperatorError error);
 
     // The error paths, kept out of the loop's way.
@@ -245,6 +259,8 @@ void Interpreter::execute() {
         &&compareLFloatJump,
         &&callLink,
         &&getLSetRet,
+        &&appendLiteral,
+        &&appendInt,
         &&arithSetLPop,
         &&getLArithConstSetLPop,
         &&getLGetLArithSetLPop,
@@ -356,6 +372,17 @@ void Interpreter::execute() {
         if (after) stepCell(*cell, delta);
         if (!pushCopy(*cell)) return;
         if (!after) stepCell(*cell, delta);
+    };
+    // Appends text to the string on top of the stack; false after the out-of-memory path.
+    auto appendToTop = [&](std::u16string_view text) __attribute__((always_inline)) {
+        char16_t* joined = appendText(m_pool, sp[-1].text, text);
+        if (!joined) {
+            m.m_stackTop = sp;
+            m.outOfMemory();
+            return false;
+        }
+        sp[-1] = makeStringOwning(joined);
+        return true;
     };
     auto needs = [&](std::int64_t n) __attribute__((always_inline)) {
         if (stackHeight(base, sp) >= n) [[likely]]
@@ -1008,6 +1035,25 @@ getLConstIndexedSetG : {
     pc = e->onward;
     goto next;
 }
+appendLiteral : {
+    // The plain pair pushes a copy of the literal and appends it; the run appends the literal
+    // itself.
+    if (stackHeight(base, sp) < 1 || !isString(sp[-1]) || sp == end) goto plain;
+    std::u16string_view literal;
+    if (!literalText(static_cast<std::uint32_t>(e->operand), literal)) goto plain;
+    if (!appendToTop(literal)) goto stopped;
+    pc = e->onward;
+    goto next;
+}
+appendInt : {
+    if (stackHeight(base, sp) < 2 || !isString(sp[-2]) || !isInt(sp[-1])) goto plain;
+    std::array<char16_t, 12> digits{};
+    const std::u16string_view text = intText(asInt(sp[-1]), digits);
+    --sp;
+    if (!appendToTop(text)) goto stopped;
+    pc = e->onward;
+    goto next;
+}
 arithConstArithSetLPop : {
     // z must be a cell below the two values the run consumes.
     Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 2);
@@ -1025,6 +1071,20 @@ stopped:
     m.m_stackTop = sp;
 }
 #pragma GCC diagnostic pop
+
+// The literal at a string-table offset, read in place; false when the offset is past the table
+// or the host is big-endian (the table is little-endian UTF-16).
+bool Interpreter::literalText(std::uint32_t offset, std::u16string_view& text) const {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    const std::span<const std::uint8_t> table = m.m_applet.stringTable();
+    const std::size_t units = table.size() / 2;
+    if (offset >= units) return false;
+    std::size_t length = 0;
+    while (offset + length < units && readU16LE(table.data() + 2 * (offset + length)) != 0)
+        ++length;
+    text = {reinterpret_cast<const char16_t*>(table.data()) + offset, length};
+    return true;
+}
 
 // Pushes count copies of the literal at a string-table offset. A string without its terminator
 // ends at the end of the table.

@@ -72,6 +72,13 @@ const Program kPrograms[] = {
     {"strings in loops", DecodedKind::StepLCompareJump,
      "string s; int total; main() { int i, j; for (i = 0; i < 20; i++) { s = \"\"; "
      "for (j = 0; j < 5; j++) s = s + (string) (i + j) + \",\"; total = total + i; } }"},
+    {"appending literals", DecodedKind::AppendLiteral,
+     "string s, t, v; int n; main() { string a; a = \"x\"; a = a + \"yz\" + \"\"; s = a; "
+     "t = (string) n + \"!\"; v = 5 + \"!\"; v = v + 2.5 + \"?\"; }"},
+    {"appending ints", DecodedKind::AppendInt,
+     "string s, u, w; main() { string a; int i; a = \"\"; for (i = -3; i < 3; i++) "
+     "a = a + (string) (i * 1000) + \",\"; s = a; i = -2147483647 - 1; u = \"m\" + (string) i; "
+     "w = \"c\" + (string) (char) 65 + (string) 1.5; }"},
     {"division by zero in a run", DecodedKind::GetLArithConstSetLPop,
      "int a, b; main() { int i, r; i = 5; r = i / 0; a = r; r = i % 0; b = r; }"},
     {"mod of a float in a run", DecodedKind::StepLCompareJump,
