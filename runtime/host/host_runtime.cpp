@@ -41,6 +41,9 @@ HostRuntime::HostRuntime(const RuntimeOptions& options, QSize screenSize,
     : m_options(options), m_screenSize(screenSize), m_machine(*this, handlers) {
     g_reportingRuntime = this;
     setAllocationFailureReporter(&reportAllocationFailure);
+    // The terminal needs no window: in console mode the applet may start before there is one.
+    if (m_options.consoleMode)
+        m_frontend = std::make_unique<ConsoleFrontend>(m_console, stdin, stdout, stderr);
 }
 
 HostRuntime::~HostRuntime() {
@@ -52,10 +55,7 @@ HostRuntime::~HostRuntime() {
 
 void HostRuntime::attachWindow(HostWindow& window) {
     m_window = &window;
-    if (m_options.consoleMode)
-        m_frontend = std::make_unique<ConsoleFrontend>(m_console, stdin, stdout, stderr);
-    else
-        m_frontend = std::make_unique<WindowFrontend>(m_bridge, window);
+    if (!m_options.consoleMode) m_frontend = std::make_unique<WindowFrontend>(m_bridge, window);
 }
 
 void HostRuntime::setFinishedHandler(std::function<void(int)> handler) {

@@ -47,12 +47,14 @@ class HostRuntime : public EngineHost {
     // The runtime behind a machine whose handlers are the host's.
     static HostRuntime& of(Machine& machine) { return static_cast<HostRuntime&>(machine.host()); }
 
+    // In window mode the window must be attached before start(); in console mode the applet may
+    // already run, since the window is only ever used from the UI thread's event loop.
     void attachWindow(HostWindow& window);
     // Called once, on the UI thread, with the exit code when the program should end.
     void setFinishedHandler(std::function<void(int)> handler);
 
-    // The entry point's work after the window exists: the command-line help for an empty
-    // path, the header check, and the applet thread. Every way out ends in the finished
+    // The entry point's work (after the window exists, in window mode): the command-line help for
+    // an empty path, the header check, and the applet thread. Every way out ends in the finished
     // handler, called from the event loop.
     void start(const std::string& appletPath);
     // After the event loop: waits up to the limit for the applet thread and joins it; false

@@ -17,6 +17,37 @@ namespace {
 // be interrupted is ended with the process, as the platform ends a process's threads.
 constexpr std::chrono::milliseconds kLastWait{300};
 
+// The runtime and its window, from the start to the end of the event loop; both are gone,
+// and the applet thread with them, when this returns.
+int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
+    using namespace zintra;
+    const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
+    HostRuntime runtime({line.consoleMode, line.screenshotPath}, screenSize,
+                        makeRuntimeHandlerTable());
+    runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
+    // Without a window to show, the applet starts while the window it may draw into is built.
+    if (line.consoleMode) runtime.start(line.appletPath);
+    HostWindow window(runtime, screenSize);
+    runtime.attachWindow(window);
+    app.setMessageHook(
+        [&window](QWidget& receiver, const QEvent& event) {
+            return window.inputMessages(receiver, event);
+        },
+        [&runtime](const QueuedMessage& m) { runtime.queue().push(m); });
+    if (!line.consoleMode) {
+        window.show();
+        runtime.start(line.appletPath);
+    }
+
+    const int exitCode = app.exec();
+    app.clearMessageHook();
+    if (!runtime.waitForAppletEnd(kLastWait)) {
+        std::fflush(stdout);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,27 +58,17 @@ int main(int argc, char** argv) {
     routeQtMessagesToDebugOutput();
 
     HostApplication app(argc, argv);
-    const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
-    HostRuntime runtime({line.consoleMode, line.screenshotPath}, screenSize,
-                        makeRuntimeHandlerTable());
-    HostWindow window(runtime, screenSize);
-    runtime.attachWindow(window);
-    runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
-    app.setMessageHook(
-        [&window](QWidget& receiver, const QEvent& event) {
-            return window.inputMessages(receiver, event);
-        },
-        [&runtime](const QueuedMessage& m) { runtime.queue().push(m); });
-    if (!line.consoleMode) window.show();
-    runtime.start(line.appletPath);
-
-    const int exitCode = app.exec();
-    app.clearMessageHook();
-    if (!runtime.waitForAppletEnd(kLastWait)) {
-        std::fflush(stdout);
-        std::_Exit(exitCode);
-    }
+    const int exitCode = runHost(app, line);
     // Only now, with the applet thread gone, may the file table be touched from here.
     closeAllFiles();
+#ifndef __SANITIZE_ADDRESS__
+    // Tearing the toolkit down costs a console run more than its applet often does (its font
+    // database loads its configuration only to free it). What the applet wrote is out and its
+    // files are closed, so the process ends here. Sanitized builds tear down, for the leak check.
+    if (line.consoleMode) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+#endif
     return exitCode;
 }
