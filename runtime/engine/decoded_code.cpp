@@ -280,6 +280,22 @@ void join(std::vector<DecodedOp>& ops, std::uint32_t at) {
         d.extra = fold.second;
         d.target = fold.target;
         d.onward = fold.onward;
+    } else if (d.kind == DecodedKind::GetLGetL) {
+        // s + i * j: the first load, then the second and third with their operator.
+        const DecodedOp& arith = ops[d.onward];
+        if (arith.kind != DecodedKind::ArithL) return;
+        d.kind = DecodedKind::GetLGetLGetLArith;
+        d.target = static_cast<std::uint32_t>(arith.operand);
+        d.second = arith.second;
+        d.onward = arith.onward;
+    } else if (d.kind == DecodedKind::GetLIndexedG) {
+        // if (a[i]) ...
+        const DecodedOp& jump = ops[d.onward];
+        if (!is(jump, Op::JmpZ) || static_cast<std::uint32_t>(jump.operand) >= ops.size() - 1)
+            return;
+        d.kind = DecodedKind::GetLIndexedGJumpZero;
+        d.target = pastJump(ops, static_cast<std::uint32_t>(jump.operand));
+        d.onward = pastJump(ops, jump.next);
     } else if (d.kind == DecodedKind::GetLConst) {
         const DecodedOp& store = ops[d.onward];
         if (store.kind != DecodedKind::SwapIndexedSetGPop) return;

@@ -54,8 +54,10 @@ enum class DecodedKind : std::uint8_t {
     GetLArithFloatArith,     // GetL y, CFloat f, <Add..Div>, <Add..Div> (target: the second)
     GetLConstIndexedSetG,    // GetL x, CInt c, SwapTEXT, Array, SetG g, Pop (target: g)
     ArithConstArithSetLPop,  // CInt c, <Add..Mod>, <Add..Mod>, SetL z, Pop (extra: the second)
+    GetLGetLGetLArith,       // GetL x, GetL y, GetL z, <Add..Mod> (target: z)
+    GetLIndexedGJumpZero,    // GetL x, Array, GetG g, JmpZ t (extra: g)
 };
-inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::ArithConstArithSetLPop) + 1;
+inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::GetLIndexedGJumpZero) + 1;
 
 struct DecodedOp {
     std::int32_t operand = 0;  // the first instruction's operand, sign- or zero-extended

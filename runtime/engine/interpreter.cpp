@@ -269,6 +269,8 @@ void Interpreter::execute() {
         &&getLArithFloatArith,
         &&getLConstIndexedSetG,
         &&arithConstArithSetLPop,
+        &&getLGetLGetLArith,
+        &&getLIndexedGJumpZero,
     };
     // After Array: the cell opcodes take the element offset, the constants push k copies.
     const std::array<void*, kPlainCount> indexedHandlers = {
@@ -1064,6 +1066,27 @@ arithConstArithSetLPop : {
     *cell = makeInt(r);
     sp -= 2;
     pc = e->onward;
+    goto next;
+}
+getLGetLGetLArith : {
+    const std::int64_t height = stackHeight(base, sp);
+    const Value* x = frameCellOrNull(e->operand, height);
+    const Value* y = frameCellOrNull(e->extra, height);
+    const Value* z = frameCellOrNull(static_cast<std::int32_t>(e->target), height);
+    if (!x || !y || !z || isString(*x) || !isInt(*y) || !isInt(*z) || end - sp < 3) goto plain;
+    sp[0] = *x;
+    sp[1] = makeInt(intArithmetic(e->second, asInt(*y), asInt(*z)));
+    sp += 2;
+    pc = e->onward;
+    goto next;
+}
+getLIndexedGJumpZero : {
+    // The plain run pushes the cell's copy and pops it to test it.
+    const Value* index = frameCellOrNull(e->operand, stackHeight(base, sp));
+    if (!index || !isInt(*index) || sp == end) goto plain;
+    const Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(*index));
+    if (!cell || !isInt(*cell)) goto plain;
+    pc = asInt(*cell) != 0 ? e->onward : e->target;
     goto next;
 }
 

@@ -29,6 +29,14 @@ const Program kPrograms[] = {
     {"accumulation through a constant", DecodedKind::ArithConstArithSetLPop,
      "int r, q; main() { int s, i; s = 1; for (i = 1; i < 50; i++) s = s + i * i % 7; r = s; "
      "s = 10; s = s - i * i / 0; q = s; }"},
+    {"three loads and an operator", DecodedKind::GetLGetLGetLArith,
+     "int q, r; float f, h; string t; main() { int s, i, j; float g; string u; s = 5; i = 6; "
+     "j = 7; q = s + j / i; r = q + i / 0; g = 1.5; f = g + i * j; u = \"a\"; t = u + i * j; "
+     "h = s + g * j; }"},
+    {"testing an indexed global", DecodedKind::GetLIndexedGJumpZero,
+     "int a[4]; string b[2]; int n; main() { int i; a[1] = 3; b[0] = \"x\"; "
+     "for (i = 0; i < 4; i++) if (a[i]) n = n + i; for (i = 0; i < 2; i++) if (b[i]) n++; "
+     "i = 7; if (a[i]) n = 99; }"},
     {"counting down past zero", DecodedKind::StepLCompareJump,
      "int s, last; main() { int i; for (i = 5; i >= 0; i--) s = s * 3 + i; last = i; }"},
     {"char counter wraps", DecodedKind::StepLCompareJump,
