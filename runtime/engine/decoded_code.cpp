@@ -296,6 +296,16 @@ void join(std::vector<DecodedOp>& ops, std::uint32_t at) {
         d.kind = DecodedKind::GetLIndexedGJumpZero;
         d.target = pastJump(ops, static_cast<std::uint32_t>(jump.operand));
         d.onward = pastJump(ops, jump.next);
+    } else if (d.kind == DecodedKind::GetLSetRet) {
+        const DecodedOp& leave = ops[d.onward];
+        if (leave.kind != DecodedKind::UnLinkRet) return;
+        d.kind = DecodedKind::GetLReturn;
+        d.extra = leave.extra;
+    } else if (d.kind < DecodedKind::Undefined && isArithmetic(d.op)) {
+        const DecodedOp& set = ops[d.next];
+        if (!is(set, Op::SetRet) || ops[set.next].kind != DecodedKind::UnLinkRet) return;
+        d.kind = DecodedKind::ArithReturn;
+        d.extra = ops[set.next].extra;
     } else if (d.kind == DecodedKind::GetLConst) {
         const DecodedOp& store = ops[d.onward];
         if (store.kind != DecodedKind::SwapIndexedSetGPop) return;

@@ -56,8 +56,11 @@ enum class DecodedKind : std::uint8_t {
     ArithConstArithSetLPop,  // CInt c, <Add..Mod>, <Add..Mod>, SetL z, Pop (extra: the second)
     GetLGetLGetLArith,       // GetL x, GetL y, GetL z, <Add..Mod> (target: z)
     GetLIndexedGJumpZero,    // GetL x, Array, GetG g, JmpZ t (extra: g)
+    // A function's return of a value: the value, SetRet, then UnLink, Ret n (extra: n).
+    ArithReturn,  // <Add..Mod>, SetRet, UnLink, Ret n
+    GetLReturn,   // GetL x, SetRet, UnLink, Ret n
 };
-inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::GetLIndexedGJumpZero) + 1;
+inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::GetLReturn) + 1;
 
 struct DecodedOp {
     std::int32_t operand = 0;  // the first instruction's operand, sign- or zero-extended

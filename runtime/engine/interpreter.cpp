@@ -271,6 +271,8 @@ void Interpreter::execute() {
         &&arithConstArithSetLPop,
         &&getLGetLGetLArith,
         &&getLIndexedGJumpZero,
+        &&arithReturn,
+        &&getLReturn,
     };
     // After Array: the cell opcodes take the element offset, the constants push k copies.
     const std::array<void*, kPlainCount> indexedHandlers = {
@@ -1087,6 +1089,41 @@ getLIndexedGJumpZero : {
     const Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(*index));
     if (!cell || !isInt(*cell)) goto plain;
     pc = asInt(*cell) != 0 ? e->onward : e->target;
+    goto next;
+}
+arithReturn : {
+    // Under the two operands: the frame link, then the return address above n arguments.
+    const std::int64_t n = e->extra;
+    if (stackHeight(base, sp) < 4 + n || !isInt(sp[-2]) || !isInt(sp[-1]) ||
+        sp[-3].tag != Tag::FrameLink || sp[-4].tag != Tag::ReturnAddress)
+        goto plain;
+    const Value v = makeInt(intArithmetic(e->op, asInt(sp[-2]), asInt(sp[-1])));
+    releaseValue(m_pool, m.m_result);
+    m.m_result = v;
+    fp = asInt(sp[-3]);
+    pc = static_cast<std::uint32_t>(asInt(sp[-4]));
+    sp -= 4;
+    for (std::int64_t i = 0; i < n; ++i)
+        releaseValue(m_pool, *--sp);
+    *sp++ = v;
+    goto next;
+}
+getLReturn : {
+    // The value is copied before the arguments, which may hold it, are released.
+    const std::int64_t n = e->extra;
+    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
+    if (!cell || isString(*cell) || sp == end || stackHeight(base, sp) < 2 + n ||
+        sp[-1].tag != Tag::FrameLink || sp[-2].tag != Tag::ReturnAddress)
+        goto plain;
+    const Value v = *cell;
+    releaseValue(m_pool, m.m_result);
+    m.m_result = v;
+    fp = asInt(sp[-1]);
+    pc = static_cast<std::uint32_t>(asInt(sp[-2]));
+    sp -= 2;
+    for (std::int64_t i = 0; i < n; ++i)
+        releaseValue(m_pool, *--sp);
+    *sp++ = v;
     goto next;
 }
 

@@ -77,6 +77,14 @@ const Program kPrograms[] = {
     {"recursion", DecodedKind::CallLink,
      "int total; int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); } "
      "main() { int r; for (r = 0; r < 3; r++) total = total + fib(12); }"},
+    {"returning a sum", DecodedKind::ArithReturn,
+     "int a, b; string c; int sum(int x, int y) { return x + y; } int half(int x) { return x / 2; "
+     "} "
+     "string twice(string s) { return s + s; } main() { a = sum(3, 4) * 10 + half(9); "
+     "b = sum(2147483647, 1); c = twice(\"ab\"); a = a + sum(1.5, 2); }"},
+    {"returning a local", DecodedKind::GetLReturn,
+     "int a; string b; float c; int same(int x) { return x; } string name(string s) { return s; } "
+     "float f(float x) { return x; } main() { a = same(41) + 1; b = name(\"zz\"); c = f(2.5); }"},
     {"strings in loops", DecodedKind::StepLCompareJump,
      "string s; int total; main() { int i, j; for (i = 0; i < 20; i++) { s = \"\"; "
      "for (j = 0; j < 5; j++) s = s + (string) (i + j) + \",\"; total = total + i; } }"},
