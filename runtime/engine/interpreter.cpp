@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,7 @@ class Interpreter {
     [[gnu::cold, gnu::noinline]] void badFrame(std::int64_t index, std::int64_t height,
                                                std::uint32_t at);
     [[gnu::cold, gnu::noinline]] void badTarget(Op op, std::uint32_t target, std::uint32_t at);
+    [[gnu::cold, gnu::noinline]] void cannotDecode();
 
     Machine& m;
     MemoryPool& m_pool;
@@ -155,6 +157,12 @@ void Interpreter::badFrame(std::int64_t index, std::int64_t height, std::uint32_
     invalid("frame cell " + std::to_string(index) + " is outside the stack of " +
                 std::to_string(height) + " values",
             at);
+}
+
+void Interpreter::cannotDecode() {
+    m.stop();
+    m.m_outcome = RunOutcome::OutOfMemory;
+    m.m_host.fatalAlert("Fail to allocate memory");
 }
 
 void Interpreter::badTarget(Op op, std::uint32_t target, std::uint32_t at) {
@@ -284,14 +292,31 @@ void Interpreter::execute() {
         &&callBI,   &&ret,      &&setRet,   &&setRet0,  &&pop,    &&popN,   &&link,   &&unLink,
         &&halt,     &&swap,
     };
-    std::vector<DecodedOp> decoded = decodeCode(codeSpan, m.m_applet.floatTable(), m.m_fusedRuns);
-    const DecodedOp* const ops = decoded.data();
-    // The handler of every address, and a second row sending every address to `stopped`: the
-    // run flag picks the row, so that the dispatch is one short block without a branch.
-    std::vector<void*> running(decoded.size());
-    for (std::size_t at = 0; at < decoded.size(); ++at)
+    // The decoded code, and the handler of every address in two rows: the second sends every
+    // address to `stopped`, and the run flag picks the row, so that the dispatch is one short
+    // block without a branch. About forty bytes an address: the header may declare 64 MiB of
+    // code, so this counts against the limit on the applet's memory, and not getting it is
+    // the loader's failure to allocate.
+    std::vector<DecodedOp> decoded;
+    std::vector<void*> running;
+    std::vector<void*> stopping;
+    const std::size_t entries = std::size_t{codeSize} + 1;
+    const std::size_t memoryLimit = m_pool.byteLimit();
+    if (memoryLimit != 0 && entries > memoryLimit / (sizeof(DecodedOp) + 2 * sizeof(void*))) {
+        cannotDecode();
+        return;
+    }
+    try {
+        decoded = decodeCode(codeSpan, m.m_applet.floatTable(), m.m_fusedRuns);
+        running.resize(entries);
+        stopping.assign(entries, &&stopped);
+    } catch (const std::bad_alloc&) {
+        cannotDecode();
+        return;
+    }
+    for (std::size_t at = 0; at < entries; ++at)
         running[at] = kindHandlers[static_cast<std::size_t>(decoded[at].kind)];
-    const std::vector<void*> stopping(decoded.size(), &&stopped);
+    const DecodedOp* const ops = decoded.data();
     const std::array<void* const*, 2> rows = {stopping.data(), running.data()};
 
     Value* base = m.m_stackBase;

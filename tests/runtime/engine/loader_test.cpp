@@ -60,6 +60,24 @@ TEST(Loader, RefusesHeadersBeyondTheSaneBoundsBeforeAllocating) {
     EXPECT_EQ(applet.load(a.bytes(forged)), LoadResult::Refused);
 }
 
+TEST(Loader, CodeTooLargeToDecodeWithinTheMemoryLimitFailsToAllocate) {
+    // 40 bytes of header that declare the largest code the loader takes: zero-filled, it loads
+    // in 64 MiB, but its decoded form would take some forty times that.
+    const AppletAssembler a = storeSeven();
+    AppletHeader forged = a.header();
+    forged.codeSize = 64u * 1024 * 1024;
+    forged.floatTableSize = forged.stringTableSize = forged.globalRecordSize = 0;
+    forged.globalCellCount = 0;
+    std::vector<std::uint8_t> bytes = a.bytes(forged);
+    bytes.resize(kHeaderSize);
+    RecordingHost host;
+    Machine machine(host, makeEngineHandlerTable(), 16u * 1024 * 1024);
+    ASSERT_EQ(machine.load(bytes), LoadResult::Loaded);
+    EXPECT_EQ(machine.run(), RunOutcome::OutOfMemory);
+    EXPECT_EQ(host.fatalAlerts, (std::vector<std::string>{"Fail to allocate memory"}));
+    EXPECT_TRUE(host.errors.empty());
+}
+
 TEST(Loader, ChecksTheHeaderOfAFile) {
     std::vector<std::uint8_t> bytes = storeSeven().bytes();
     const auto good = writeTemp("good.app", bytes);
