@@ -85,6 +85,10 @@ void stepCell(Value& cell, std::int32_t delta) {
     }
 }
 
+// The most the decoded code may take: code of up to some 25 MiB, far beyond what the compiler
+// writes.
+constexpr std::size_t kMaxDecodedBytes = std::size_t{1} << 30;
+
 }  // namespace
 
 class Interpreter {
@@ -295,14 +299,13 @@ void Interpreter::execute() {
     // The decoded code, and the handler of every address in two rows: the second sends every
     // address to `stopped`, and the run flag picks the row, so that the dispatch is one short
     // block without a branch. About forty bytes an address: the header may declare 64 MiB of
-    // code, so this counts against the limit on the applet's memory, and not getting it is
-    // the loader's failure to allocate.
+    // code, so the decoded form is bounded, and not getting it is the loader's failure to
+    // allocate.
     std::vector<DecodedOp> decoded;
     std::vector<void*> running;
     std::vector<void*> stopping;
     const std::size_t entries = std::size_t{codeSize} + 1;
-    const std::size_t memoryLimit = m_pool.byteLimit();
-    if (memoryLimit != 0 && entries > memoryLimit / (sizeof(DecodedOp) + 2 * sizeof(void*))) {
+    if (entries > kMaxDecodedBytes / (sizeof(DecodedOp) + 2 * sizeof(void*))) {
         cannotDecode();
         return;
     }

@@ -60,9 +60,10 @@ TEST(Loader, RefusesHeadersBeyondTheSaneBoundsBeforeAllocating) {
     EXPECT_EQ(applet.load(a.bytes(forged)), LoadResult::Refused);
 }
 
-TEST(Loader, CodeTooLargeToDecodeWithinTheMemoryLimitFailsToAllocate) {
+TEST(Loader, CodeTooLargeToDecodeFailsToAllocate) {
     // 40 bytes of header that declare the largest code the loader takes: zero-filled, it loads
-    // in 64 MiB, but its decoded form would take some forty times that.
+    // in 64 MiB, but its decoded form would take some forty times that, whatever the limit on
+    // the values.
     const AppletAssembler a = storeSeven();
     AppletHeader forged = a.header();
     forged.codeSize = 64u * 1024 * 1024;
@@ -71,7 +72,7 @@ TEST(Loader, CodeTooLargeToDecodeWithinTheMemoryLimitFailsToAllocate) {
     std::vector<std::uint8_t> bytes = a.bytes(forged);
     bytes.resize(kHeaderSize);
     RecordingHost host;
-    Machine machine(host, makeEngineHandlerTable(), 16u * 1024 * 1024);
+    Machine machine(host, makeEngineHandlerTable(), 0);
     ASSERT_EQ(machine.load(bytes), LoadResult::Loaded);
     EXPECT_EQ(machine.run(), RunOutcome::OutOfMemory);
     EXPECT_EQ(host.fatalAlerts, (std::vector<std::string>{"Fail to allocate memory"}));
