@@ -12,6 +12,23 @@ bool isComparison(std::uint8_t op) {
     return op >= static_cast<std::uint8_t>(Op::Eq) && op <= static_cast<std::uint8_t>(Op::GTE);
 }
 
+std::uint8_t outcomesOf(std::uint8_t comparison) {
+    switch (static_cast<Op>(comparison)) {
+        case Op::Eq:
+            return 0b010;
+        case Op::NEq:
+            return 0b101;
+        case Op::LT:
+            return 0b001;
+        case Op::LTE:
+            return 0b011;
+        case Op::GT:
+            return 0b100;
+        default:
+            return 0b110;
+    }
+}
+
 bool isArithmetic(std::uint8_t op) {
     return op >= static_cast<std::uint8_t>(Op::Add) && op <= static_cast<std::uint8_t>(Op::Mod);
 }
@@ -323,7 +340,12 @@ std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
     std::vector<DecodedOp> ops(size + std::size_t{1});
     for (std::uint32_t at = 0; at <= size; ++at)
         ops[at] = decodeOne(code, at);
-    if (!fused) return ops;
+    if (!fused) {
+        for (DecodedOp& d : ops)
+            if (d.kind < DecodedKind::Undefined && isComparison(d.op))
+                d.outcomes = outcomesOf(d.op);
+        return ops;
+    }
     // Jumps are threaded through the plain entries first, then runs are fused.
     for (std::uint32_t at = 0; at < size; ++at)
         threadJump(ops, at);
@@ -344,6 +366,12 @@ std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
     }
     for (std::uint32_t at = 0; at < size; ++at)
         join(ops, at);
+    for (DecodedOp& d : ops) {
+        if (d.kind < DecodedKind::Undefined && isComparison(d.op))
+            d.outcomes = outcomesOf(d.op);
+        else if (d.kind > DecodedKind::End && isComparison(d.second))
+            d.outcomes = outcomesOf(d.second);
+    }
     // A pair of loads yields to the run the second load starts when that run takes the first
     // load's value as its left operand.
     for (std::uint32_t at = 0; at < size; ++at) {

@@ -71,6 +71,9 @@ struct DecodedOp {
     DecodedKind kind = DecodedKind::End;
     std::uint8_t op = 0;      // the opcode byte at this address
     std::uint8_t second = 0;  // fused: the operator or comparison opcode of the run
+    // A comparison (plain, or the one of a fused run) as the outcomes it is true for: bit 0
+    // when the left side is less, bit 1 when equal, bit 2 when greater.
+    std::uint8_t outcomes = 0;
 };
 
 // codeSize + 1 entries: every address of the code, even one inside an operand (a jump may land

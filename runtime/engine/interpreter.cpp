@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/opcodes.h"
@@ -61,28 +62,24 @@ void stepCell(Value& cell, std::int32_t delta) {
         cell = makeChar(low8(asChar(cell) + delta));
 }
 
+// An operator known when the interpreter is compiled.
+template <Op op>
+using OperatorConstant = std::integral_constant<Op, op>;
+
 // The operator of a fused run as the decoder stored it.
 [[gnu::always_inline]] inline std::int32_t intArithmetic(std::uint8_t op, std::int32_t a,
                                                          std::int32_t b) {
     return zintra::intArithmetic(static_cast<Op>(op), a, b);
 }
 
-// The comparison of the fused runs, on ints. Forced inline, like intArithmetic.
-[[gnu::always_inline]] inline bool intCompare(std::uint8_t op, std::int32_t a, std::int32_t b) {
-    switch (static_cast<Op>(op)) {
-        case Op::Eq:
-            return a == b;
-        case Op::NEq:
-            return a != b;
-        case Op::LT:
-            return a < b;
-        case Op::LTE:
-            return a <= b;
-        case Op::GT:
-            return a > b;
-        default:
-            return a >= b;
-    }
+// Whether a comparison holds, from the order of its two sides (-1, 0 or 1) and the outcomes
+// it is true for: a shift instead of a branch on the comparison.
+bool holds(std::uint8_t outcomes, int order) {
+    return ((outcomes >> (order + 1)) & 1) != 0;
+}
+
+int orderOf(std::int32_t a, std::int32_t b) {
+    return (a > b) - (a < b);
 }
 
 // The most the decoded code may take: code of up to some 25 MiB, far beyond what the compiler
@@ -255,12 +252,12 @@ void Interpreter::execute() {
         &&stepGPop,
         &&compareLJump,
         &&compareGJump,
-        &&arithL,
-        &&arithConst,
+        nullptr,  // by operator
+        nullptr,  // by operator
         &&getLGetL,
         &&arrayGetG,
         &&arraySetGPop,
-        &&getLArithConst,
+        nullptr,  // by operator
         &&getLGetLArith,
         &&getLConst,
         &&getLIndexedG,
@@ -275,13 +272,13 @@ void Interpreter::execute() {
         &&appendInt,
         &&arithSetLPop,
         &&getLArithConstSetLPop,
-        &&getLGetLArithSetLPop,
+        nullptr,  // by operator
         &&arithFloatConstSetLPop,
         &&stepLCompareJump,
         &&getLArithFloatArith,
         &&getLConstIndexedSetG,
-        &&arithConstArithSetLPop,
-        &&getLGetLGetLArith,
+        nullptr,  // by operator
+        nullptr,  // by operator
         &&getLIndexedGJumpZero,
         &&arithReturn,
         &&getLReturn,
@@ -317,8 +314,50 @@ void Interpreter::execute() {
         cannotDecode();
         return;
     }
-    for (std::size_t at = 0; at < entries; ++at)
-        running[at] = kindHandlers[static_cast<std::size_t>(decoded[at].kind)];
+    // The handlers of the runs chosen by their operator.
+    const std::array<void*, 5> arithLHandlers = {&&arithLAdd, &&arithLSub, &&arithLMult,
+                                                 &&arithLDiv, &&arithLMod};
+    const std::array<void*, 5> arithConstHandlers = {
+        &&arithConstAdd, &&arithConstSub, &&arithConstMult, &&arithConstDiv, &&arithConstMod};
+    const std::array<void*, 5> getLArithConstHandlers = {&&getLArithConstAdd, &&getLArithConstSub,
+                                                         &&getLArithConstMult, &&getLArithConstDiv,
+                                                         &&getLArithConstMod};
+    const std::array<void*, 5> getLGetLArithSetLPopHandlers = {
+        &&getLGetLArithSetLPopAdd, &&getLGetLArithSetLPopSub, &&getLGetLArithSetLPopMult,
+        &&getLGetLArithSetLPopDiv, &&getLGetLArithSetLPopMod};
+    const std::array<void*, 5> arithConstArithSetLPopHandlers = {
+        &&arithConstArithSetLPopAdd, &&arithConstArithSetLPopSub, &&arithConstArithSetLPopMult,
+        &&arithConstArithSetLPopDiv, &&arithConstArithSetLPopMod};
+    const std::array<void*, 5> getLGetLGetLArithHandlers = {
+        &&getLGetLGetLArithAdd, &&getLGetLGetLArithSub, &&getLGetLGetLArithMult,
+        &&getLGetLGetLArithDiv, &&getLGetLGetLArithMod};
+    for (std::size_t at = 0; at < entries; ++at) {
+        const DecodedOp& d = decoded[at];
+        // The decoder gives each of these runs an operator from Add to Mod.
+        const auto byOperator = static_cast<std::size_t>(d.second - static_cast<int>(Op::Add));
+        switch (d.kind) {
+            case DecodedKind::ArithL:
+                running[at] = arithLHandlers[byOperator];
+                break;
+            case DecodedKind::ArithConst:
+                running[at] = arithConstHandlers[byOperator];
+                break;
+            case DecodedKind::GetLArithConst:
+                running[at] = getLArithConstHandlers[byOperator];
+                break;
+            case DecodedKind::GetLGetLArithSetLPop:
+                running[at] = getLGetLArithSetLPopHandlers[byOperator];
+                break;
+            case DecodedKind::ArithConstArithSetLPop:
+                running[at] = arithConstArithSetLPopHandlers[byOperator];
+                break;
+            case DecodedKind::GetLGetLGetLArith:
+                running[at] = getLGetLGetLArithHandlers[byOperator];
+                break;
+            default:
+                running[at] = kindHandlers[static_cast<std::size_t>(d.kind)];
+        }
+    }
     const DecodedOp* const ops = decoded.data();
     const std::array<void* const*, 2> rows = {stopping.data(), running.data()};
 
@@ -430,6 +469,68 @@ void Interpreter::execute() {
         badTarget(opOf(), out, codeAddress(ops, e));
         return false;
     };
+    // The runs whose operator picks their handler (one for each of Add, Sub, Mult, Div and
+    // Mod), so that none of them switches on it: each takes the operator as a constant.
+    auto arithL = [&](auto op) __attribute__((always_inline))->bool {
+        const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
+        if (!cell || !isInt(*cell) || stackHeight(base, sp) < 1 || !isInt(sp[-1]) || sp == end)
+            return false;
+        sp[-1] = makeInt(zintra::intArithmetic(op, asInt(sp[-1]), asInt(*cell)));
+        pc = e->onward;
+        return true;
+    };
+    auto arithConst = [&](auto op) __attribute__((always_inline))->bool {
+        if (stackHeight(base, sp) < 1 || !isInt(sp[-1]) || sp == end) return false;
+        sp[-1] = makeInt(zintra::intArithmetic(op, asInt(sp[-1]), e->operand));
+        pc = e->onward;
+        return true;
+    };
+    auto getLArithConst = [&](auto op) __attribute__((always_inline))->bool {
+        const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
+        if (!cell || !isInt(*cell) || end - sp < 2) return false;
+        *sp++ = makeInt(zintra::intArithmetic(op, asInt(*cell), e->extra));
+        pc = e->onward;
+        return true;
+    };
+    auto getLGetLArithSetLPop = [&](auto op) __attribute__((always_inline))->bool {
+        const Value* x = frameCellOrNull(e->operand, stackHeight(base, sp));
+        const Value* y = frameCellOrNull(e->extra, stackHeight(base, sp));
+        Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp));
+        if (!x || !y || !cell || !isInt(*x) || !isInt(*y) || end - sp < 2) return false;
+        const std::int32_t r = zintra::intArithmetic(op, asInt(*x), asInt(*y));
+        releaseValue(m_pool, *cell);
+        *cell = makeInt(r);
+        pc = e->onward;
+        return true;
+    };
+    auto arithConstArithSetLPop = [&](auto op) __attribute__((always_inline))->bool {
+        // z must be a cell below the two values the run consumes.
+        Value* cell =
+            frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 2);
+        if (!cell || !isInt(sp[-2]) || !isInt(sp[-1]) || sp == end) return false;
+        const std::int32_t right = zintra::intArithmetic(op, asInt(sp[-1]), e->operand);
+        const std::int32_t r =
+            intArithmetic(static_cast<std::uint8_t>(e->extra), asInt(sp[-2]), right);
+        releaseValue(m_pool, *cell);
+        *cell = makeInt(r);
+        sp -= 2;
+        pc = e->onward;
+        return true;
+    };
+    auto getLGetLGetLArith = [&](auto op) __attribute__((always_inline))->bool {
+        const std::int64_t height = stackHeight(base, sp);
+        const Value* x = frameCellOrNull(e->operand, height);
+        const Value* y = frameCellOrNull(e->extra, height);
+        const Value* z = frameCellOrNull(static_cast<std::int32_t>(e->target), height);
+        if (!x || !y || !z || isString(*x) || !isInt(*y) || !isInt(*z) || end - sp < 3)
+            return false;
+        sp[0] = *x;
+        sp[1] = makeInt(zintra::intArithmetic(op, asInt(*y), asInt(*z)));
+        sp += 2;
+        pc = e->onward;
+        return true;
+    };
+
 next:
     e = ops + pc;
     goto* rows[runFlag.load(std::memory_order_relaxed)][pc];
@@ -654,13 +755,13 @@ gte:
     pc = e->next;
     if (!needs(2)) goto next;
     if (isInt(sp[-2]) && isInt(sp[-1])) [[likely]] {
-        sp[-2] = makeInt(intCompare(e->op, asInt(sp[-2]), asInt(sp[-1])) ? 1 : 0);
+        sp[-2] = makeInt(holds(e->outcomes, orderOf(asInt(sp[-2]), asInt(sp[-1]))) ? 1 : 0);
         --sp;
         goto next;
     }
     if (isFloat(sp[-2]) && isFloat(sp[-1])) {
         const int order = floatOrder(asFloat(sp[-2]), asFloat(sp[-1]));
-        sp[-2] = makeInt(intCompare(e->op, order, 0) ? 1 : 0);
+        sp[-2] = makeInt(holds(e->outcomes, order) ? 1 : 0);
         --sp;
         goto next;
     }
@@ -839,28 +940,15 @@ stepGPop : {
 compareLJump : {
     const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
-    pc = intCompare(e->second, asInt(*cell), e->extra) ? e->onward : e->target;
+    pc = holds(e->outcomes, orderOf(asInt(*cell), e->extra)) ? e->onward : e->target;
     goto next;
 }
 compareGJump : {
     const Value* cell = globalCellOrNull(e->operand);
     if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
-    pc = intCompare(e->second, asInt(*cell), e->extra) ? e->onward : e->target;
+    pc = holds(e->outcomes, orderOf(asInt(*cell), e->extra)) ? e->onward : e->target;
     goto next;
 }
-arithL : {
-    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!cell || !isInt(*cell) || stackHeight(base, sp) < 1 || !isInt(sp[-1]) || sp == end)
-        goto plain;
-    sp[-1] = makeInt(intArithmetic(e->second, asInt(sp[-1]), asInt(*cell)));
-    pc = e->onward;
-    goto next;
-}
-arithConst:
-    if (stackHeight(base, sp) < 1 || !isInt(sp[-1]) || sp == end) goto plain;
-    sp[-1] = makeInt(intArithmetic(e->second, asInt(sp[-1]), e->operand));
-    pc = e->onward;
-    goto next;
 getLGetL : {
     const Value* first = frameCellOrNull(e->operand, stackHeight(base, sp));
     const Value* second = frameCellOrNull(e->extra, stackHeight(base, sp));
@@ -890,13 +978,6 @@ arraySetGPop : {
     goto next;
 }
 
-getLArithConst : {
-    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
-    *sp++ = makeInt(intArithmetic(e->second, asInt(*cell), e->extra));
-    pc = e->onward;
-    goto next;
-}
 getLGetLArith : {
     const Value* first = frameCellOrNull(e->operand, stackHeight(base, sp));
     const Value* second = frameCellOrNull(e->extra, stackHeight(base, sp));
@@ -968,7 +1049,7 @@ compareLFloatJump : {
     const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || !isFloat(*cell) || end - sp < 2) goto plain;
     const int order = floatOrder(asFloat(*cell), floatOf(e->extra));
-    pc = intCompare(e->second, order, 0) ? e->onward : e->target;
+    pc = holds(e->outcomes, order) ? e->onward : e->target;
     goto next;
 }
 callLink : {
@@ -1012,17 +1093,6 @@ getLArithConstSetLPop : {
     pc = e->onward;
     goto next;
 }
-getLGetLArithSetLPop : {
-    const Value* x = frameCellOrNull(e->operand, stackHeight(base, sp));
-    const Value* y = frameCellOrNull(e->extra, stackHeight(base, sp));
-    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp));
-    if (!x || !y || !cell || !isInt(*x) || !isInt(*y) || end - sp < 2) goto plain;
-    const std::int32_t r = intArithmetic(e->second, asInt(*x), asInt(*y));
-    releaseValue(m_pool, *cell);
-    *cell = makeInt(r);
-    pc = e->onward;
-    goto next;
-}
 arithFloatConstSetLPop : {
     // z must be a cell below the operand, which the run consumes.
     Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 1);
@@ -1044,7 +1114,7 @@ stepLCompareJump : {
                     e->op == static_cast<std::uint8_t>(Op::IncLB);
     const std::int32_t stepped = wrapAdd(asInt(*cell), up ? 1 : -1);
     *cell = makeInt(stepped);
-    pc = intCompare(e->second, stepped, e->extra) ? e->onward : e->target;
+    pc = holds(e->outcomes, orderOf(stepped, e->extra)) ? e->onward : e->target;
     goto next;
 }
 getLArithFloatArith : {
@@ -1083,30 +1153,6 @@ appendInt : {
     const std::u16string_view text = intText(asInt(sp[-1]), digits);
     --sp;
     if (!appendToTop(text)) goto stopped;
-    pc = e->onward;
-    goto next;
-}
-arithConstArithSetLPop : {
-    // z must be a cell below the two values the run consumes.
-    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 2);
-    if (!cell || !isInt(sp[-2]) || !isInt(sp[-1]) || sp == end) goto plain;
-    const std::int32_t right = intArithmetic(e->second, asInt(sp[-1]), e->operand);
-    const std::int32_t r = intArithmetic(static_cast<std::uint8_t>(e->extra), asInt(sp[-2]), right);
-    releaseValue(m_pool, *cell);
-    *cell = makeInt(r);
-    sp -= 2;
-    pc = e->onward;
-    goto next;
-}
-getLGetLGetLArith : {
-    const std::int64_t height = stackHeight(base, sp);
-    const Value* x = frameCellOrNull(e->operand, height);
-    const Value* y = frameCellOrNull(e->extra, height);
-    const Value* z = frameCellOrNull(static_cast<std::int32_t>(e->target), height);
-    if (!x || !y || !z || isString(*x) || !isInt(*y) || !isInt(*z) || end - sp < 3) goto plain;
-    sp[0] = *x;
-    sp[1] = makeInt(intArithmetic(e->second, asInt(*y), asInt(*z)));
-    sp += 2;
     pc = e->onward;
     goto next;
 }
@@ -1154,6 +1200,97 @@ getLReturn : {
     *sp++ = v;
     goto next;
 }
+
+arithLAdd:
+    if (arithL(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+arithLSub:
+    if (arithL(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+arithLMult:
+    if (arithL(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+arithLDiv:
+    if (arithL(OperatorConstant<Op::Div>{})) goto next;
+    goto plain;
+arithLMod:
+    if (arithL(OperatorConstant<Op::Mod>{})) goto next;
+    goto plain;
+arithConstAdd:
+    if (arithConst(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+arithConstSub:
+    if (arithConst(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+arithConstMult:
+    if (arithConst(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+arithConstDiv:
+    if (arithConst(OperatorConstant<Op::Div>{})) goto next;
+    goto plain;
+arithConstMod:
+    if (arithConst(OperatorConstant<Op::Mod>{})) goto next;
+    goto plain;
+getLArithConstAdd:
+    if (getLArithConst(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+getLArithConstSub:
+    if (getLArithConst(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+getLArithConstMult:
+    if (getLArithConst(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+getLArithConstDiv:
+    if (getLArithConst(OperatorConstant<Op::Div>{})) goto next;
+    goto plain;
+getLArithConstMod:
+    if (getLArithConst(OperatorConstant<Op::Mod>{})) goto next;
+    goto plain;
+getLGetLArithSetLPopAdd:
+    if (getLGetLArithSetLPop(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+getLGetLArithSetLPopSub:
+    if (getLGetLArithSetLPop(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+getLGetLArithSetLPopMult:
+    if (getLGetLArithSetLPop(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+getLGetLArithSetLPopDiv:
+    if (getLGetLArithSetLPop(OperatorConstant<Op::Div>{})) goto next;
+    goto plain;
+getLGetLArithSetLPopMod:
+    if (getLGetLArithSetLPop(OperatorConstant<Op::Mod>{})) goto next;
+    goto plain;
+arithConstArithSetLPopAdd:
+    if (arithConstArithSetLPop(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+arithConstArithSetLPopSub:
+    if (arithConstArithSetLPop(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+arithConstArithSetLPopMult:
+    if (arithConstArithSetLPop(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+arithConstArithSetLPopDiv:
+    if (arithConstArithSetLPop(OperatorConstant<Op::Div>{})) goto next;
+    goto plain;
+arithConstArithSetLPopMod:
+    if (arithConstArithSetLPop(OperatorConstant<Op::Mod>{})) goto next;
+    goto plain;
+getLGetLGetLArithAdd:
+    if (getLGetLGetLArith(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+getLGetLGetLArithSub:
+    if (getLGetLGetLArith(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+getLGetLGetLArithMult:
+    if (getLGetLGetLArith(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+getLGetLGetLArithDiv:
+    if (getLGetLGetLArith(OperatorConstant<Op::Div>{})) goto next;
+    goto plain;
+getLGetLGetLArithMod:
+    if (getLGetLGetLArith(OperatorConstant<Op::Mod>{})) goto next;
+    goto plain;
 
 stopped:
     m.m_stackTop = sp;
