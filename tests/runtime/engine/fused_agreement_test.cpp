@@ -156,5 +156,42 @@ std::string testName(const ::testing::TestParamInfo<Program>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, FusedAgreement, ::testing::ValuesIn(kPrograms), testName);
 
+// Every operator in every run that has a handler per operator, on a left side and a right side
+// that tell the operators apart.
+TEST(FusedAgreement, EveryOperatorInEveryRun) {
+    std::string source = "int g, r[36]; main() { int w, x, y, z; g = -7; w = 2; x = -7; y = 3;\n";
+    int cell = 0;
+    for (const char* op : {"+", "-", "*", "/", "%"}) {
+        const std::string o = op;
+        // Each result goes through z or straight into the next cell of r.
+        for (const std::string& statement :
+             {"r[#] = g " + o + " y;", "r[#] = g " + o + " 7;", "r[#] = x " + o + " 3;",
+              "r[#] = w + (x " + o + " y);", "z = w + (g " + o + " 3); r[#] = z;",
+              "z = w + (g " + o + " 0); r[#] = z;", "z = x " + o + " y; r[#] = z;"}) {
+            std::string line = statement;
+            line.replace(line.find('#'), 1, std::to_string(cell++));
+            source += line + "\n";
+        }
+    }
+    source += "}\n";
+    Compiler compiler;
+    ASSERT_EQ(compiler.compileText(utf8ToUtf16(source), "t.zn"), CompileStatus::Success)
+        << compiler.errorText();
+    const std::vector<std::uint8_t> bytes = encodeApplet(compiler.tables(), SystemTime{});
+    const RunResult fused = runApplet(bytes, true);
+    const RunResult plain = runApplet(bytes, false);
+    for (const DecodedKind kind :
+         {DecodedKind::ArithL, DecodedKind::ArithConst, DecodedKind::GetLArithConst,
+          DecodedKind::GetLGetLGetLArith, DecodedKind::ArithConstArithSetLPop,
+          DecodedKind::GetLGetLArithSetLPop})
+        EXPECT_EQ(std::count_if(fused.decoded.begin(), fused.decoded.end(),
+                                [&](const DecodedOp& d) { return d.kind == kind; }) >= 5,
+                  true)
+            << "kind " << static_cast<int>(kind);
+    EXPECT_EQ(fused.outcome, RunOutcome::Halted);
+    EXPECT_EQ(fused.messages, plain.messages);
+    EXPECT_EQ(fused.globals, plain.globals);
+}
+
 }  // namespace
 }  // namespace zintra::test
