@@ -263,8 +263,8 @@ void Interpreter::execute() {
         &&getLIndexedG,
         &&swapIndexedSetGPop,
         &&unLinkRet,
-        &&arithFloatConst,
-        &&getLArithFloat,
+        nullptr,  // by operator
+        nullptr,  // by operator
         &&compareLFloatJump,
         &&callLink,
         &&getLSetRet,
@@ -273,9 +273,9 @@ void Interpreter::execute() {
         &&arithSetLPop,
         &&getLArithConstSetLPop,
         nullptr,  // by operator
-        &&arithFloatConstSetLPop,
+        nullptr,  // by operator
         &&stepLCompareJump,
-        &&getLArithFloatArith,
+        nullptr,  // by operator
         &&getLConstIndexedSetG,
         nullptr,  // by operator
         nullptr,  // by operator
@@ -331,9 +331,20 @@ void Interpreter::execute() {
     const std::array<void*, 5> getLGetLGetLArithHandlers = {
         &&getLGetLGetLArithAdd, &&getLGetLGetLArithSub, &&getLGetLGetLArithMult,
         &&getLGetLGetLArithDiv, &&getLGetLGetLArithMod};
+    // Float runs: Add, Sub, Mult and Div only, since Mod on floats is an error.
+    const std::array<void*, 4> arithFloatConstHandlers = {
+        &&arithFloatConstAdd, &&arithFloatConstSub, &&arithFloatConstMult, &&arithFloatConstDiv};
+    const std::array<void*, 4> getLArithFloatHandlers = {&&getLArithFloatAdd, &&getLArithFloatSub,
+                                                         &&getLArithFloatMult, &&getLArithFloatDiv};
+    const std::array<void*, 4> arithFloatConstSetLPopHandlers = {
+        &&arithFloatConstSetLPopAdd, &&arithFloatConstSetLPopSub, &&arithFloatConstSetLPopMult,
+        &&arithFloatConstSetLPopDiv};
+    const std::array<void*, 4> getLArithFloatArithHandlers = {
+        &&getLArithFloatArithAdd, &&getLArithFloatArithSub, &&getLArithFloatArithMult,
+        &&getLArithFloatArithDiv};
     for (std::size_t at = 0; at < entries; ++at) {
         const DecodedOp& d = decoded[at];
-        // The decoder gives each of these runs an operator from Add to Mod.
+        // The decoder gives each of these runs an operator from Add to Mod (to Div for floats).
         const auto byOperator = static_cast<std::size_t>(d.second - static_cast<int>(Op::Add));
         switch (d.kind) {
             case DecodedKind::ArithL:
@@ -353,6 +364,18 @@ void Interpreter::execute() {
                 break;
             case DecodedKind::GetLGetLGetLArith:
                 running[at] = getLGetLGetLArithHandlers[byOperator];
+                break;
+            case DecodedKind::ArithFloatConst:
+                running[at] = arithFloatConstHandlers[byOperator];
+                break;
+            case DecodedKind::GetLArithFloat:
+                running[at] = getLArithFloatHandlers[byOperator];
+                break;
+            case DecodedKind::ArithFloatConstSetLPop:
+                running[at] = arithFloatConstSetLPopHandlers[byOperator];
+                break;
+            case DecodedKind::GetLArithFloatArith:
+                running[at] = getLArithFloatArithHandlers[byOperator];
                 break;
             default:
                 running[at] = kindHandlers[static_cast<std::size_t>(d.kind)];
@@ -527,6 +550,46 @@ void Interpreter::execute() {
         sp[0] = *x;
         sp[1] = makeInt(zintra::intArithmetic(op, asInt(*y), asInt(*z)));
         sp += 2;
+        pc = e->onward;
+        return true;
+    };
+
+    auto arithFloatConst = [&](auto op) __attribute__((always_inline))->bool {
+        // An int meets the float constant as the float nearest to it, as type agreement makes it.
+        if (stackHeight(base, sp) < 1 || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1])))
+            return false;
+        const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
+        sp[-1] = makeFloat(floatArithmetic(op, a, floatOf(e->extra)));
+        pc = e->onward;
+        return true;
+    };
+    auto getLArithFloat = [&](auto op) __attribute__((always_inline))->bool {
+        const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
+        if (!cell || !isFloat(*cell) || end - sp < 2) return false;
+        *sp++ = makeFloat(floatArithmetic(op, asFloat(*cell), floatOf(e->extra)));
+        pc = e->onward;
+        return true;
+    };
+    auto arithFloatConstSetLPop = [&](auto op) __attribute__((always_inline))->bool {
+        // z must be a cell below the operand, which the run consumes.
+        Value* cell =
+            frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 1);
+        if (!cell || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1]))) return false;
+        const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
+        const float r = floatArithmetic(op, a, floatOf(e->extra));
+        releaseValue(m_pool, *cell);
+        *cell = makeFloat(r);
+        --sp;
+        pc = e->onward;
+        return true;
+    };
+    auto getLArithFloatArith = [&](auto op) __attribute__((always_inline))->bool {
+        const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
+        if (!cell || !isFloat(*cell) || stackHeight(base, sp) < 1 || !isFloat(sp[-1]) ||
+            end - sp < 2)
+            return false;
+        const float right = floatArithmetic(op, asFloat(*cell), floatOf(e->extra));
+        sp[-1] = makeFloat(floatArithmetic(static_cast<Op>(e->target), asFloat(sp[-1]), right));
         pc = e->onward;
         return true;
     };
@@ -1029,22 +1092,6 @@ unLinkRet : {
     if (isString(m.m_result)) m.m_result = makeNone();
     goto next;
 }
-arithFloatConst : {
-    // An int meets the float constant as the float nearest to it, as type agreement makes it.
-    if (stackHeight(base, sp) < 1 || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1]))) goto plain;
-    const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
-    sp[-1] = makeFloat(floatArithmetic(static_cast<Op>(e->second), a, floatOf(e->extra)));
-    pc = e->onward;
-    goto next;
-}
-getLArithFloat : {
-    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!cell || !isFloat(*cell) || end - sp < 2) goto plain;
-    *sp++ =
-        makeFloat(floatArithmetic(static_cast<Op>(e->second), asFloat(*cell), floatOf(e->extra)));
-    pc = e->onward;
-    goto next;
-}
 compareLFloatJump : {
     const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || !isFloat(*cell) || end - sp < 2) goto plain;
@@ -1093,18 +1140,6 @@ getLArithConstSetLPop : {
     pc = e->onward;
     goto next;
 }
-arithFloatConstSetLPop : {
-    // z must be a cell below the operand, which the run consumes.
-    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 1);
-    if (!cell || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1]))) goto plain;
-    const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
-    const float r = floatArithmetic(static_cast<Op>(e->second), a, floatOf(e->extra));
-    releaseValue(m_pool, *cell);
-    *cell = makeFloat(r);
-    --sp;
-    pc = e->onward;
-    goto next;
-}
 
 stepLCompareJump : {
     // The step's copy and the test's two pushes need their room as in the plain runs.
@@ -1115,16 +1150,6 @@ stepLCompareJump : {
     const std::int32_t stepped = wrapAdd(asInt(*cell), up ? 1 : -1);
     *cell = makeInt(stepped);
     pc = holds(e->outcomes, orderOf(stepped, e->extra)) ? e->onward : e->target;
-    goto next;
-}
-getLArithFloatArith : {
-    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!cell || !isFloat(*cell) || stackHeight(base, sp) < 1 || !isFloat(sp[-1]) || end - sp < 2)
-        goto plain;
-    const float right =
-        floatArithmetic(static_cast<Op>(e->second), asFloat(*cell), floatOf(e->extra));
-    sp[-1] = makeFloat(floatArithmetic(static_cast<Op>(e->target), asFloat(sp[-1]), right));
-    pc = e->onward;
     goto next;
 }
 getLConstIndexedSetG : {
@@ -1290,6 +1315,55 @@ getLGetLGetLArithDiv:
     goto plain;
 getLGetLGetLArithMod:
     if (getLGetLGetLArith(OperatorConstant<Op::Mod>{})) goto next;
+    goto plain;
+
+arithFloatConstAdd:
+    if (arithFloatConst(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+arithFloatConstSub:
+    if (arithFloatConst(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+arithFloatConstMult:
+    if (arithFloatConst(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+arithFloatConstDiv:
+    if (arithFloatConst(OperatorConstant<Op::Div>{})) goto next;
+    goto plain;
+getLArithFloatAdd:
+    if (getLArithFloat(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+getLArithFloatSub:
+    if (getLArithFloat(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+getLArithFloatMult:
+    if (getLArithFloat(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+getLArithFloatDiv:
+    if (getLArithFloat(OperatorConstant<Op::Div>{})) goto next;
+    goto plain;
+arithFloatConstSetLPopAdd:
+    if (arithFloatConstSetLPop(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+arithFloatConstSetLPopSub:
+    if (arithFloatConstSetLPop(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+arithFloatConstSetLPopMult:
+    if (arithFloatConstSetLPop(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+arithFloatConstSetLPopDiv:
+    if (arithFloatConstSetLPop(OperatorConstant<Op::Div>{})) goto next;
+    goto plain;
+getLArithFloatArithAdd:
+    if (getLArithFloatArith(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+getLArithFloatArithSub:
+    if (getLArithFloatArith(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+getLArithFloatArithMult:
+    if (getLArithFloatArith(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+getLArithFloatArithDiv:
+    if (getLArithFloatArith(OperatorConstant<Op::Div>{})) goto next;
     goto plain;
 
 stopped:

@@ -193,5 +193,39 @@ TEST(FusedAgreement, EveryOperatorInEveryRun) {
     EXPECT_EQ(fused.globals, plain.globals);
 }
 
+// The same for the float runs, which take Add, Sub, Mult and Div.
+TEST(FusedAgreement, EveryOperatorInEveryFloatRun) {
+    std::string source = "float g, r[24]; main() { float x, z; int n; g = -7.5; x = 2.25; n = 3;\n";
+    int cell = 0;
+    for (const char* op : {"+", "-", "*", "/"}) {
+        const std::string o = op;
+        for (const std::string& statement :
+             {"r[#] = g " + o + " 1.5;", "r[#] = x " + o + " 1.5;",
+              "z = g " + o + " 1.5; r[#] = z;", "r[#] = g - (x " + o + " 1.5);",
+              "r[#] = x " + o + " 0.0;", "z = (float) n " + o + " 0.5; r[#] = z;"}) {
+            std::string line = statement;
+            line.replace(line.find('#'), 1, std::to_string(cell++));
+            source += line + "\n";
+        }
+    }
+    source += "}\n";
+    Compiler compiler;
+    ASSERT_EQ(compiler.compileText(utf8ToUtf16(source), "t.zn"), CompileStatus::Success)
+        << compiler.errorText();
+    const std::vector<std::uint8_t> bytes = encodeApplet(compiler.tables(), SystemTime{});
+    const RunResult fused = runApplet(bytes, true);
+    const RunResult plain = runApplet(bytes, false);
+    for (const DecodedKind kind :
+         {DecodedKind::ArithFloatConst, DecodedKind::GetLArithFloat,
+          DecodedKind::ArithFloatConstSetLPop, DecodedKind::GetLArithFloatArith})
+        EXPECT_GE(std::count_if(fused.decoded.begin(), fused.decoded.end(),
+                                [&](const DecodedOp& d) { return d.kind == kind; }),
+                  4)
+            << "kind " << static_cast<int>(kind);
+    EXPECT_EQ(fused.outcome, RunOutcome::Halted);
+    EXPECT_EQ(fused.messages, plain.messages);
+    EXPECT_EQ(fused.globals, plain.globals);
+}
+
 }  // namespace
 }  // namespace zintra::test
