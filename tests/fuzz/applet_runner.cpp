@@ -3,8 +3,13 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "runtime/engine/machine.h"
 #include "runtime/lib/math.h"
@@ -27,6 +32,18 @@ class QuietHost : public EngineHost {
     void runtimeError(std::optional<std::string_view>) override {}
     void fatalAlert(std::string_view) override {}
     void debugOutput(std::string_view) override {}
+};
+
+// Keeps what a run told the user, for the comparison of two runs.
+class ListeningHost : public EngineHost {
+  public:
+    void runtimeError(std::optional<std::string_view> message) override {
+        messages.emplace_back(message ? *message : "<no message>");
+    }
+    void fatalAlert(std::string_view message) override { messages.emplace_back(message); }
+    void debugOutput(std::string_view) override {}
+
+    std::vector<std::string> messages;
 };
 
 // Pops the row's declared arguments as a handler would, so that the stack is used exactly as
@@ -69,6 +86,18 @@ HandlerTable makeHarmlessTable() {
     table[kVacantBuiltin] = engine[kVacantBuiltin];
     registerStringBuiltins(table);
     registerMathBuiltins(table);
+    return table;
+}
+
+// The harmless table without the clock: two runs a moment apart must read the same time.
+HandlerTable makeRepeatableTable() {
+    HandlerTable table = makeHarmlessTable();
+    const HandlerTable recorders = recordersFor(std::make_integer_sequence<int, kBuiltinCount>{});
+    for (const std::string_view name :
+         {"getyear", "getmonth", "getday", "gethour", "getmin", "getsec"}) {
+        const int row = findBuiltin(name);
+        table[static_cast<std::size_t>(row)] = recorders[static_cast<std::size_t>(row)];
+    }
     return table;
 }
 
@@ -125,7 +154,70 @@ class Watchdog {
     std::thread m_thread;
 };
 
+struct RunRecord {
+    RunOutcome outcome = RunOutcome::NotLoaded;
+    std::vector<std::string> messages;
+    std::vector<Value> globals;         // strings as they were, until the machine is gone
+    std::vector<std::u16string> texts;  // the strings' texts, in the order of the globals
+};
+
+RunRecord runOnce(std::span<const std::uint8_t> applet, bool fused, Watchdog& watchdog) {
+    static const HandlerTable handlers = makeRepeatableTable();
+    seedRandomSourceForTesting(1);
+    ListeningHost host;
+    Machine machine(host, handlers, kValuePoolLimit);
+    machine.setFusedRuns(fused);
+    RunRecord record;
+    if (machine.load(applet) != LoadResult::Loaded) return record;
+    watchdog.arm(machine);
+    record.outcome = machine.run();
+    watchdog.disarm();
+    record.messages = host.messages;
+    for (const Value& cell : machine.globals()) {
+        record.globals.push_back(cell);
+        record.texts.emplace_back(isString(cell) ? asText(cell) : std::u16string_view{});
+    }
+    return record;
+}
+
+// Cells agree when their tags and payloads do; strings by their text.
+bool sameCells(const RunRecord& a, const RunRecord& b) {
+    if (a.globals.size() != b.globals.size() || a.texts != b.texts) return false;
+    for (std::size_t i = 0; i < a.globals.size(); ++i) {
+        const Value& x = a.globals[i];
+        const Value& y = b.globals[i];
+        if (x.tag != y.tag) return false;
+        if (isString(x)) {
+            if ((x.text == nullptr) != (y.text == nullptr)) return false;
+        } else if (std::memcmp(&x.i, &y.i, sizeof x.i) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool endedByItself(RunOutcome outcome) {
+    return outcome == RunOutcome::Halted || outcome == RunOutcome::RuntimeError;
+}
+
 }  // namespace
+
+void runBothWaysAndCompare(std::span<const std::uint8_t> applet) {
+    static Watchdog watchdog;
+    const RunRecord fused = runOnce(applet, true, watchdog);
+    const RunRecord plain = runOnce(applet, false, watchdog);
+    if (!endedByItself(fused.outcome) || !endedByItself(plain.outcome)) return;
+    if (fused.outcome != plain.outcome || fused.messages != plain.messages ||
+        !sameCells(fused, plain)) {
+        std::fprintf(stderr, "fused and plain runs disagree: outcomes %d and %d\n",
+                     static_cast<int>(fused.outcome), static_cast<int>(plain.outcome));
+        for (const std::string& m : fused.messages)
+            std::fprintf(stderr, "  fused: %s\n", m.c_str());
+        for (const std::string& m : plain.messages)
+            std::fprintf(stderr, "  plain: %s\n", m.c_str());
+        std::abort();
+    }
+}
 
 void loadAndRun(std::span<const std::uint8_t> applet) {
     static const HandlerTable handlers = makeHarmlessTable();

@@ -1,6 +1,7 @@
 // Fuzz target, structure-aware: the first byte picks a compiled base applet, the rest replaces
 // its code section. Header, float table, string table and globals stay well-formed, so the
-// mutations are spent on the interpreter instead of on the loader's refusals.
+// mutations are spent on the interpreter instead of on the loader's refusals. Each input runs
+// with the fused runs and without them, and the two must agree.
 #include <cstddef>
 #include <cstdint>
 
@@ -11,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& bases = zintra::fuzz::baseApplets();
     if (size == 0) return 0;
     const auto& base = bases[data[0] % bases.size()];
-    zintra::fuzz::loadAndRun(zintra::fuzz::withCode(base, data + 1, size - 1));
+    zintra::fuzz::runBothWaysAndCompare(zintra::fuzz::withCode(base, data + 1, size - 1));
     return 0;
 }
