@@ -80,6 +80,10 @@ std::size_t& sizeClassField(void* payload) {
 
 }  // namespace
 
+std::size_t MemoryPool::requestedBytes(const void* block) {
+    return *(static_cast<const std::size_t*>(block) - 2);
+}
+
 MemoryPool::MemoryPool(std::size_t byteLimit) : m_byteLimit(byteLimit) {
     static_assert(sizeof(Block) - offsetof(Block, bytes) == sizeof(SmallBlock),
                   "both headers end with the same two words");

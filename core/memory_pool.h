@@ -54,6 +54,9 @@ class MemoryPool {
     // Frees every block still allocated.
     void releaseAll();
 
+    // The bytes asked for when a block of any pool was allocated or last resized.
+    static std::size_t requestedBytes(const void* block);
+
     std::size_t bytesInUse() const;
     std::size_t byteLimit() const;
     void setByteLimit(std::size_t bytes);

@@ -120,7 +120,7 @@ bool Interpreter::copyString(const Value& v, Value& out) {
         return true;
     }
     // The text ends at its NUL: one scan for the length, one copy.
-    const std::u16string_view source = asText(v);
+    const std::u16string_view source(v.text, pooledTextLength(v.text));
     auto* text = static_cast<char16_t*>(m_pool.allocate(2 * (source.size() + 1)));
     if (!text) {
         m.outOfMemory();

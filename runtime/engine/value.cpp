@@ -2,6 +2,8 @@
 #include "runtime/engine/value.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace zintra {
@@ -14,6 +16,26 @@ std::u16string_view untilNul(std::u16string_view text) {
 
 }  // namespace
 
+std::size_t pooledTextLength(const char16_t* text) {
+    const std::size_t units = MemoryPool::requestedBytes(text) / 2;
+    std::size_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four units a word: a unit is zero where the subtraction borrows into a lane whose top
+        // bit was clear, and the lowest such lane is the first NUL.
+        constexpr std::uint64_t kOnes = 0x0001000100010001;
+        constexpr std::uint64_t kTops = 0x8000800080008000;
+        for (; at + 4 <= units; at += 4) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text + at, sizeof word);
+            const std::uint64_t zeros = (word - kOnes) & ~word & kTops;
+            if (zeros != 0) return at + static_cast<std::size_t>(std::countr_zero(zeros)) / 16;
+        }
+    }
+    while (text[at] != u'\0')
+        ++at;
+    return at;
+}
+
 char16_t* duplicateText(MemoryPool& pool, std::u16string_view text) {
     text = untilNul(text);
     auto* block = static_cast<char16_t*>(pool.allocate(2 * (text.size() + 1)));
@@ -24,7 +46,7 @@ char16_t* duplicateText(MemoryPool& pool, std::u16string_view text) {
 
 char16_t* appendText(MemoryPool& pool, char16_t* text, std::u16string_view tail) {
     if (!text) return duplicateText(pool, tail);
-    const std::size_t length = std::char_traits<char16_t>::length(text);
+    const std::size_t length = pooledTextLength(text);
     tail = untilNul(tail);
     auto* block = static_cast<char16_t*>(pool.reallocate(text, 2 * (length + tail.size() + 1)));
     if (!block) return nullptr;

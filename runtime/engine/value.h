@@ -110,6 +110,10 @@ inline Value makeStringOwning(char16_t* text) {
 
 // A new NUL-terminated copy of the text in the value pool, or null when the pool refuses. The
 // copy ends at the first NUL of the text, as every reader of the string would.
+// The length of a string held in a memory-pool block: the units before its first NUL, found a
+// word at a time within the block (every string block ends in a NUL).
+std::size_t pooledTextLength(const char16_t* text);
+
 char16_t* duplicateText(MemoryPool& pool, std::u16string_view text);
 // The string a Value owns with tail appended, grown in place when the pool can: the block that
 // comes back replaces the old one. Null when the pool refuses; the old block then stays valid.

@@ -10,6 +10,29 @@
 namespace zintra::test {
 namespace {
 
+// The length of a pooled string is its first NUL, wherever it lies in the block's words: at
+// the block's end, inside a word, or early, after a string was cut in its own block.
+TEST(PooledText, LengthIsTheFirstNulInTheBlock) {
+    MemoryPool pool;
+    for (std::size_t length = 0; length <= 13; ++length) {
+        const std::u16string text(length, u'\u00e9');  // a unit whose high byte is zero
+        char16_t* block = duplicateText(pool, text);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(pooledTextLength(block), length);
+        for (std::size_t cut = 0; cut < length; ++cut) {
+            char16_t* copy = duplicateText(pool, text);
+            copy[cut] = u'\0';
+            EXPECT_EQ(pooledTextLength(copy), cut) << length;
+            pool.release(copy);
+        }
+        pool.release(block);
+    }
+    // Units whose high or low byte is zero are no NUL.
+    char16_t* mixed = duplicateText(pool, u"\u0100\u0001\u8000\u00ffx");
+    EXPECT_EQ(pooledTextLength(mixed), 5u);
+    pool.release(mixed);
+}
+
 TEST(FloatToText, WritesSevenDigitsAsTheTargetPlatformDoes) {
     const struct {
         float value;
