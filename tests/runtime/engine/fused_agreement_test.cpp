@@ -127,24 +127,41 @@ RunResult runApplet(const std::vector<std::uint8_t>& bytes, bool fused) {
     return result;
 }
 
+// A program compiled, then run fused and plain.
+struct BothRuns {
+    RunResult fused;
+    RunResult plain;
+};
+
+BothRuns runBothWays(const std::string& source) {
+    Compiler compiler;
+    EXPECT_EQ(compiler.compileText(utf8ToUtf16(source), "t.zn"), CompileStatus::Success)
+        << compiler.errorText();
+    const std::vector<std::uint8_t> bytes = encodeApplet(compiler.tables(), SystemTime{});
+    return {runApplet(bytes, true), runApplet(bytes, false)};
+}
+
+void expectAgreement(const BothRuns& runs) {
+    EXPECT_TRUE(std::all_of(runs.plain.decoded.begin(), runs.plain.decoded.end(),
+                            [](const DecodedOp& d) { return d.kind <= DecodedKind::End; }));
+    EXPECT_EQ(runs.fused.outcome, runs.plain.outcome);
+    EXPECT_EQ(runs.fused.messages, runs.plain.messages);
+    EXPECT_EQ(runs.fused.globals, runs.plain.globals);
+}
+
+std::ptrdiff_t countOf(const RunResult& run, DecodedKind kind) {
+    return std::count_if(run.decoded.begin(), run.decoded.end(),
+                         [&](const DecodedOp& d) { return d.kind == kind; });
+}
+
 class FusedAgreement : public ::testing::TestWithParam<Program> {};
 
 TEST_P(FusedAgreement, FusedAndPlainRunsAgree) {
     const Program& program = GetParam();
-    Compiler compiler;
-    ASSERT_EQ(compiler.compileText(utf8ToUtf16(program.source), "t.zn"), CompileStatus::Success)
-        << compiler.errorText();
-    const std::vector<std::uint8_t> bytes = encodeApplet(compiler.tables(), SystemTime{});
-    const RunResult fused = runApplet(bytes, true);
-    const RunResult plain = runApplet(bytes, false);
-    EXPECT_TRUE(std::any_of(fused.decoded.begin(), fused.decoded.end(), [&](const DecodedOp& d) {
-        return d.kind == program.reaches;
-    })) << "the program no longer reaches the run it was written for";
-    EXPECT_TRUE(std::all_of(plain.decoded.begin(), plain.decoded.end(),
-                            [](const DecodedOp& d) { return d.kind <= DecodedKind::End; }));
-    EXPECT_EQ(fused.outcome, plain.outcome);
-    EXPECT_EQ(fused.messages, plain.messages);
-    EXPECT_EQ(fused.globals, plain.globals);
+    const BothRuns runs = runBothWays(program.source);
+    EXPECT_GT(countOf(runs.fused, program.reaches), 0)
+        << "the program no longer reaches the run it was written for";
+    expectAgreement(runs);
 }
 
 // Test names from the programs' names: "int for loop" becomes int_for_loop.
@@ -156,75 +173,52 @@ std::string testName(const ::testing::TestParamInfo<Program>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, FusedAgreement, ::testing::ValuesIn(kPrograms), testName);
 
-// Every operator in every run that has a handler per operator, on a left side and a right side
-// that tell the operators apart.
-TEST(FusedAgreement, EveryOperatorInEveryRun) {
-    std::string source = "int g, r[36]; main() { int w, x, y, z; g = -7; w = 2; x = -7; y = 3;\n";
+// A program of the statements for each operator, each "#" the next cell of the array r.
+std::string statementsForEachOperator(std::string source,
+                                      std::initializer_list<const char*> operators,
+                                      const std::vector<std::string>& statements) {
     int cell = 0;
-    for (const char* op : {"+", "-", "*", "/", "%"}) {
-        const std::string o = op;
-        // Each result goes through z or straight into the next cell of r.
-        for (const std::string& statement :
-             {"r[#] = g " + o + " y;", "r[#] = g " + o + " 7;", "r[#] = x " + o + " 3;",
-              "r[#] = w + (x " + o + " y);", "z = w + (g " + o + " 3); r[#] = z;",
-              "z = w + (g " + o + " 0); r[#] = z;", "z = x " + o + " y; r[#] = z;"}) {
-            std::string line = statement;
+    for (const std::string op : operators) {
+        for (std::string line : statements) {
+            for (std::size_t at = line.find('@'); at != std::string::npos; at = line.find('@'))
+                line.replace(at, 1, op);
             line.replace(line.find('#'), 1, std::to_string(cell++));
             source += line + "\n";
         }
     }
-    source += "}\n";
-    Compiler compiler;
-    ASSERT_EQ(compiler.compileText(utf8ToUtf16(source), "t.zn"), CompileStatus::Success)
-        << compiler.errorText();
-    const std::vector<std::uint8_t> bytes = encodeApplet(compiler.tables(), SystemTime{});
-    const RunResult fused = runApplet(bytes, true);
-    const RunResult plain = runApplet(bytes, false);
+    return source + "}\n";
+}
+
+// Every operator in every run that has a handler per operator, on a left side and a right side
+// that tell the operators apart; each result goes through z or straight into r.
+TEST(FusedAgreement, EveryOperatorInEveryRun) {
+    const BothRuns runs = runBothWays(statementsForEachOperator(
+        "int g, r[36]; main() { int w, x, y, z; g = -7; w = 2; x = -7; y = 3;\n",
+        {"+", "-", "*", "/", "%"},
+        {"r[#] = g @ y;", "r[#] = g @ 7;", "r[#] = x @ 3;", "r[#] = w + (x @ y);",
+         "z = w + (g @ 3); r[#] = z;", "z = w + (g @ 0); r[#] = z;", "z = x @ y; r[#] = z;"}));
     for (const DecodedKind kind :
          {DecodedKind::ArithL, DecodedKind::ArithConst, DecodedKind::GetLArithConst,
           DecodedKind::GetLGetLGetLArith, DecodedKind::ArithConstArithSetLPop,
           DecodedKind::GetLGetLArithSetLPop})
-        EXPECT_EQ(std::count_if(fused.decoded.begin(), fused.decoded.end(),
-                                [&](const DecodedOp& d) { return d.kind == kind; }) >= 5,
-                  true)
-            << "kind " << static_cast<int>(kind);
-    EXPECT_EQ(fused.outcome, RunOutcome::Halted);
-    EXPECT_EQ(fused.messages, plain.messages);
-    EXPECT_EQ(fused.globals, plain.globals);
+        EXPECT_GE(countOf(runs.fused, kind), 5) << "kind " << static_cast<int>(kind);
+    EXPECT_EQ(runs.fused.outcome, RunOutcome::Halted);
+    expectAgreement(runs);
 }
 
 // The same for the float runs, which take Add, Sub, Mult and Div.
 TEST(FusedAgreement, EveryOperatorInEveryFloatRun) {
-    std::string source = "float g, r[24]; main() { float x, z; int n; g = -7.5; x = 2.25; n = 3;\n";
-    int cell = 0;
-    for (const char* op : {"+", "-", "*", "/"}) {
-        const std::string o = op;
-        for (const std::string& statement :
-             {"r[#] = g " + o + " 1.5;", "r[#] = x " + o + " 1.5;",
-              "z = g " + o + " 1.5; r[#] = z;", "r[#] = g - (x " + o + " 1.5);",
-              "r[#] = x " + o + " 0.0;", "z = (float) n " + o + " 0.5; r[#] = z;"}) {
-            std::string line = statement;
-            line.replace(line.find('#'), 1, std::to_string(cell++));
-            source += line + "\n";
-        }
-    }
-    source += "}\n";
-    Compiler compiler;
-    ASSERT_EQ(compiler.compileText(utf8ToUtf16(source), "t.zn"), CompileStatus::Success)
-        << compiler.errorText();
-    const std::vector<std::uint8_t> bytes = encodeApplet(compiler.tables(), SystemTime{});
-    const RunResult fused = runApplet(bytes, true);
-    const RunResult plain = runApplet(bytes, false);
+    const BothRuns runs = runBothWays(statementsForEachOperator(
+        "float g, r[24]; main() { float x, z; int n; g = -7.5; x = 2.25; n = 3;\n",
+        {"+", "-", "*", "/"},
+        {"r[#] = g @ 1.5;", "r[#] = x @ 1.5;", "z = g @ 1.5; r[#] = z;", "r[#] = g - (x @ 1.5);",
+         "r[#] = x @ 0.0;", "z = (float) n @ 0.5; r[#] = z;"}));
     for (const DecodedKind kind :
          {DecodedKind::ArithFloatConst, DecodedKind::GetLArithFloat,
           DecodedKind::ArithFloatConstSetLPop, DecodedKind::GetLArithFloatArith})
-        EXPECT_GE(std::count_if(fused.decoded.begin(), fused.decoded.end(),
-                                [&](const DecodedOp& d) { return d.kind == kind; }),
-                  4)
-            << "kind " << static_cast<int>(kind);
-    EXPECT_EQ(fused.outcome, RunOutcome::Halted);
-    EXPECT_EQ(fused.messages, plain.messages);
-    EXPECT_EQ(fused.globals, plain.globals);
+        EXPECT_GE(countOf(runs.fused, kind), 4) << "kind " << static_cast<int>(kind);
+    EXPECT_EQ(runs.fused.outcome, RunOutcome::Halted);
+    expectAgreement(runs);
 }
 
 }  // namespace
