@@ -6,8 +6,8 @@
 #include <sqlite3.h>
 #include <wctype.h>
 
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -254,6 +254,11 @@ RegistryStore& registryStore() {
 void useRegistryAt(const std::string& path) {
     std::lock_guard lock(g_storeMutex);
     g_store = std::make_unique<RegistryStore>(path);
+}
+
+void closeRegistryStore() {
+    std::lock_guard lock(g_storeMutex);
+    g_store.reset();
 }
 
 }  // namespace zintra

@@ -69,6 +69,8 @@ class RegistryStore {
 RegistryStore& registryStore();
 // Points this process's store at another database (tests, and programs given a path).
 void useRegistryAt(const std::string& path);
+// Closes this process's store, if it was opened; the next use opens it again.
+void closeRegistryStore();
 
 // Case folding for key and value names, the same for every character of UTF-16.
 std::u16string foldRegistryName(std::u16string_view name);

@@ -4,6 +4,7 @@
 
 #include <QScreen>
 
+#include "platform/registry_store.h"
 #include "runtime/host/command_line.h"
 #include "runtime/host/host_application.h"
 #include "runtime/host/host_handler_table.h"
@@ -59,12 +60,15 @@ int main(int argc, char** argv) {
 
     HostApplication app(argc, argv);
     const int exitCode = runHost(app, line);
-    // Only now, with the applet thread gone, may the file table be touched from here.
+    // Only now, with the applet thread gone, may the file table and the registry be touched
+    // from here.
     closeAllFiles();
+    closeRegistryStore();
 #ifndef __SANITIZE_ADDRESS__
     // Tearing the toolkit down costs a console run more than its applet often does (its font
     // database loads its configuration only to free it). What the applet wrote is out and its
-    // files are closed, so the process ends here. Sanitized builds tear down, for the leak check.
+    // files and the registry are closed, so the process ends here. Sanitized builds tear down, for
+    // the leak check.
     if (line.consoleMode) {
         std::fflush(nullptr);
         std::_Exit(exitCode);
