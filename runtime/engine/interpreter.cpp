@@ -478,6 +478,17 @@ void Interpreter::execute() {
         sp[-1] = makeStringOwning(joined);
         return true;
     };
+    // Leaves a function whose frame link and return address are on top, above n arguments:
+    // the result cell takes the place of all of them.
+    auto leave = [&](std::int64_t n) __attribute__((always_inline)) {
+        fp = asInt(sp[-1]);
+        pc = static_cast<std::uint32_t>(asInt(sp[-2]));
+        sp -= 2;
+        for (std::int64_t i = 0; i < n; ++i)
+            releaseValue(m_pool, *--sp);
+        *sp++ = m.m_result;  // room: the return address's slot is free
+        if (isString(m.m_result)) m.m_result = makeNone();
+    };
     auto needs = [&](std::int64_t n) __attribute__((always_inline)) {
         if (stackHeight(base, sp) >= n) [[likely]]
             return true;
@@ -1083,13 +1094,7 @@ unLinkRet : {
     if (stackHeight(base, sp) < 2 + n || sp[-1].tag != Tag::FrameLink ||
         sp[-2].tag != Tag::ReturnAddress)
         goto plain;
-    fp = asInt(sp[-1]);
-    pc = static_cast<std::uint32_t>(asInt(sp[-2]));
-    sp -= 2;
-    for (std::int64_t i = 0; i < n; ++i)
-        releaseValue(m_pool, *--sp);
-    *sp++ = m.m_result;  // room: the return address's slot is free
-    if (isString(m.m_result)) m.m_result = makeNone();
+    leave(n);
     goto next;
 }
 compareLFloatJump : {
@@ -1196,33 +1201,22 @@ arithReturn : {
     if (stackHeight(base, sp) < 4 + n || !isInt(sp[-2]) || !isInt(sp[-1]) ||
         sp[-3].tag != Tag::FrameLink || sp[-4].tag != Tag::ReturnAddress)
         goto plain;
-    const Value v = makeInt(intArithmetic(e->op, asInt(sp[-2]), asInt(sp[-1])));
     releaseValue(m_pool, m.m_result);
-    m.m_result = v;
-    fp = asInt(sp[-3]);
-    pc = static_cast<std::uint32_t>(asInt(sp[-4]));
-    sp -= 4;
-    for (std::int64_t i = 0; i < n; ++i)
-        releaseValue(m_pool, *--sp);
-    *sp++ = v;
+    m.m_result = makeInt(intArithmetic(e->op, asInt(sp[-2]), asInt(sp[-1])));
+    sp -= 2;
+    leave(n);
     goto next;
 }
 getLReturn : {
-    // The value is copied before the arguments, which may hold it, are released.
+    // The value goes to the result cell before the arguments, which may hold it, are released.
     const std::int64_t n = e->extra;
     const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || isString(*cell) || sp == end || stackHeight(base, sp) < 2 + n ||
         sp[-1].tag != Tag::FrameLink || sp[-2].tag != Tag::ReturnAddress)
         goto plain;
-    const Value v = *cell;
     releaseValue(m_pool, m.m_result);
-    m.m_result = v;
-    fp = asInt(sp[-1]);
-    pc = static_cast<std::uint32_t>(asInt(sp[-2]));
-    sp -= 2;
-    for (std::int64_t i = 0; i < n; ++i)
-        releaseValue(m_pool, *--sp);
-    *sp++ = v;
+    m.m_result = *cell;
+    leave(n);
     goto next;
 }
 
