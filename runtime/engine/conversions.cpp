@@ -90,12 +90,26 @@ bool toText(MemoryPool& pool, Value& v) {
         }
         case Tag::Float:
             return setText(pool, v, asciiToText(floatToText(asFloat(v))));
-        default:
-            return setText(pool, v, asciiToText(std::to_string(intOf(v))));
+        default: {
+            IntTextBuffer digits{};
+            return setText(pool, v, intToText(intOf(v), digits));
+        }
     }
 }
 
 }  // namespace
+
+std::u16string_view intToText(std::int32_t value, IntTextBuffer& buffer) {
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    std::size_t first = buffer.size();
+    do {
+        buffer[--first] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0) buffer[--first] = u'-';
+    return {buffer.data() + first, buffer.size() - first};
+}
 
 std::int32_t textToInt(std::u16string_view text) {
     std::size_t i = skipBlanks(text);

@@ -2,6 +2,7 @@
 // (the platform's _gcvt with 7 digits, _wtol and wcstod as the original read them).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace zintra {
 
 // _gcvt(value, 7): "2.5", "3.", "0.", "5.e-002", "1.234568e+007". At most 15 characters.
 std::string floatToText(float value);
+// The decimal text of an int ("-42"), written into the end of the caller's buffer.
+using IntTextBuffer = std::array<char16_t, 12>;
+std::u16string_view intToText(std::int32_t value, IntTextBuffer& buffer);
 // _wtol: blanks, an optional sign, decimal digits up to the first non-digit; no digits give 0.
 // Beyond the int range the value saturates.
 std::int32_t textToInt(std::u16string_view text);

@@ -332,20 +332,9 @@ void join(std::vector<DecodedOp>& ops, std::uint32_t at) {
     }
 }
 
-}  // namespace
-
-std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
-                                  std::span<const std::uint8_t> floatTable, bool fused) {
-    const auto size = static_cast<std::uint32_t>(code.size());
-    std::vector<DecodedOp> ops(size + std::size_t{1});
-    for (std::uint32_t at = 0; at <= size; ++at)
-        ops[at] = decodeOne(code, at);
-    if (!fused) {
-        for (DecodedOp& d : ops)
-            if (d.kind < DecodedKind::Undefined && isComparison(d.op))
-                d.outcomes = outcomesOf(d.op);
-        return ops;
-    }
+// Threads the jumps, fuses the runs, resolves their successors and joins them.
+void fuseRuns(std::vector<DecodedOp>& ops, std::span<const std::uint8_t> floatTable) {
+    const auto size = static_cast<std::uint32_t>(ops.size() - 1);
     // Jumps are threaded through the plain entries first, then runs are fused.
     for (std::uint32_t at = 0; at < size; ++at)
         threadJump(ops, at);
@@ -366,18 +355,30 @@ std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
     }
     for (std::uint32_t at = 0; at < size; ++at)
         join(ops, at);
-    for (DecodedOp& d : ops) {
-        if (d.kind < DecodedKind::Undefined && isComparison(d.op))
-            d.outcomes = outcomesOf(d.op);
-        else if (d.kind > DecodedKind::End && isComparison(d.second))
-            d.outcomes = outcomesOf(d.second);
-    }
     // A pair of loads yields to the run the second load starts when that run takes the first
     // load's value as its left operand.
     for (std::uint32_t at = 0; at < size; ++at) {
         DecodedOp& d = ops[at];
         if (d.kind == DecodedKind::GetLGetL && ops[d.next].kind == DecodedKind::GetLArithFloatArith)
             d.kind = static_cast<DecodedKind>(d.op);
+    }
+}
+
+}  // namespace
+
+std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
+                                  std::span<const std::uint8_t> floatTable, bool fused) {
+    const auto size = static_cast<std::uint32_t>(code.size());
+    std::vector<DecodedOp> ops(size + std::size_t{1});
+    for (std::uint32_t at = 0; at <= size; ++at)
+        ops[at] = decodeOne(code, at);
+    if (fused) fuseRuns(ops, floatTable);
+    // Every comparison, plain or the one a fused run tests, as the outcomes it holds for.
+    for (DecodedOp& d : ops) {
+        if (d.kind < DecodedKind::Undefined && isComparison(d.op))
+            d.outcomes = outcomesOf(d.op);
+        else if (d.kind > DecodedKind::End && isComparison(d.second))
+            d.outcomes = outcomesOf(d.second);
     }
     return ops;
 }

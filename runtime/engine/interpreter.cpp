@@ -32,19 +32,6 @@ std::int64_t stackHeight(const Value* base, const Value* sp) {
     return sp - base;
 }
 
-// The decimal text of an int, as ToString writes it, in a caller's buffer.
-std::u16string_view intText(std::int32_t i, std::array<char16_t, 12>& buffer) {
-    std::uint32_t magnitude =
-        i < 0 ? 0u - static_cast<std::uint32_t>(i) : static_cast<std::uint32_t>(i);
-    std::size_t first = buffer.size();
-    do {
-        buffer[--first] = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (i < 0) buffer[--first] = u'-';
-    return {buffer.data() + first, buffer.size() - first};
-}
-
 // The address of a decoded entry, as the code counts it.
 std::uint32_t codeAddress(const DecodedOp* ops, const DecodedOp* e) {
     return static_cast<std::uint32_t>(e - ops);
@@ -97,6 +84,7 @@ class Interpreter {
     bool copyString(const Value& v, Value& out);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
     bool literalText(std::uint32_t offset, std::u16string_view& text) const;
+    std::size_t literalLength(std::uint32_t offset) const;
     bool arithmeticError(OperatorError error);
 
     // The error paths, kept out of the loop's way.
@@ -342,44 +330,32 @@ void Interpreter::execute() {
     const std::array<void*, 4> getLArithFloatArithHandlers = {
         &&getLArithFloatArithAdd, &&getLArithFloatArithSub, &&getLArithFloatArithMult,
         &&getLArithFloatArithDiv};
+    // The kinds whose handler their operator picks, from their table above.
+    std::array<void* const*, kDecodedKindCount> byOperator{};
+    byOperator[static_cast<std::size_t>(DecodedKind::ArithL)] = arithLHandlers.data();
+    byOperator[static_cast<std::size_t>(DecodedKind::ArithConst)] = arithConstHandlers.data();
+    byOperator[static_cast<std::size_t>(DecodedKind::GetLArithConst)] =
+        getLArithConstHandlers.data();
+    byOperator[static_cast<std::size_t>(DecodedKind::GetLGetLArithSetLPop)] =
+        getLGetLArithSetLPopHandlers.data();
+    byOperator[static_cast<std::size_t>(DecodedKind::ArithConstArithSetLPop)] =
+        arithConstArithSetLPopHandlers.data();
+    byOperator[static_cast<std::size_t>(DecodedKind::GetLGetLGetLArith)] =
+        getLGetLGetLArithHandlers.data();
+    byOperator[static_cast<std::size_t>(DecodedKind::ArithFloatConst)] =
+        arithFloatConstHandlers.data();
+    byOperator[static_cast<std::size_t>(DecodedKind::GetLArithFloat)] =
+        getLArithFloatHandlers.data();
+    byOperator[static_cast<std::size_t>(DecodedKind::ArithFloatConstSetLPop)] =
+        arithFloatConstSetLPopHandlers.data();
+    byOperator[static_cast<std::size_t>(DecodedKind::GetLArithFloatArith)] =
+        getLArithFloatArithHandlers.data();
     for (std::size_t at = 0; at < entries; ++at) {
-        const DecodedOp& d = decoded[at];
+        const auto kind = static_cast<std::size_t>(decoded[at].kind);
         // The decoder gives each of these runs an operator from Add to Mod (to Div for floats).
-        const auto byOperator = static_cast<std::size_t>(d.second - static_cast<int>(Op::Add));
-        switch (d.kind) {
-            case DecodedKind::ArithL:
-                running[at] = arithLHandlers[byOperator];
-                break;
-            case DecodedKind::ArithConst:
-                running[at] = arithConstHandlers[byOperator];
-                break;
-            case DecodedKind::GetLArithConst:
-                running[at] = getLArithConstHandlers[byOperator];
-                break;
-            case DecodedKind::GetLGetLArithSetLPop:
-                running[at] = getLGetLArithSetLPopHandlers[byOperator];
-                break;
-            case DecodedKind::ArithConstArithSetLPop:
-                running[at] = arithConstArithSetLPopHandlers[byOperator];
-                break;
-            case DecodedKind::GetLGetLGetLArith:
-                running[at] = getLGetLGetLArithHandlers[byOperator];
-                break;
-            case DecodedKind::ArithFloatConst:
-                running[at] = arithFloatConstHandlers[byOperator];
-                break;
-            case DecodedKind::GetLArithFloat:
-                running[at] = getLArithFloatHandlers[byOperator];
-                break;
-            case DecodedKind::ArithFloatConstSetLPop:
-                running[at] = arithFloatConstSetLPopHandlers[byOperator];
-                break;
-            case DecodedKind::GetLArithFloatArith:
-                running[at] = getLArithFloatArithHandlers[byOperator];
-                break;
-            default:
-                running[at] = kindHandlers[static_cast<std::size_t>(d.kind)];
-        }
+        running[at] = byOperator[kind]
+                          ? byOperator[kind][decoded[at].second - static_cast<int>(Op::Add)]
+                          : kindHandlers[kind];
     }
     const DecodedOp* const ops = decoded.data();
     const std::array<void* const*, 2> rows = {stopping.data(), running.data()};
@@ -1179,8 +1155,8 @@ appendLiteral : {
 }
 appendInt : {
     if (stackHeight(base, sp) < 2 || !isString(sp[-2]) || !isInt(sp[-1])) goto plain;
-    std::array<char16_t, 12> digits{};
-    const std::u16string_view text = intText(asInt(sp[-1]), digits);
+    IntTextBuffer digits{};
+    const std::u16string_view text = intToText(asInt(sp[-1]), digits);
     --sp;
     if (!appendToTop(text)) goto stopped;
     pc = e->onward;
@@ -1369,18 +1345,24 @@ stopped:
 // or the host is big-endian (the table is little-endian UTF-16).
 bool Interpreter::literalText(std::uint32_t offset, std::u16string_view& text) const {
     if constexpr (std::endian::native != std::endian::little) return false;
-    const std::span<const std::uint8_t> table = m.m_applet.stringTable();
-    const std::size_t units = table.size() / 2;
-    if (offset >= units) return false;
-    std::size_t length = 0;
-    while (offset + length < units && readU16LE(table.data() + 2 * (offset + length)) != 0)
-        ++length;
-    text = {reinterpret_cast<const char16_t*>(table.data()) + offset, length};
+    if (offset >= m.m_applet.stringTable().size() / 2) return false;
+    text = {reinterpret_cast<const char16_t*>(m.m_applet.stringTable().data()) + offset,
+            literalLength(offset)};
     return true;
 }
 
-// Pushes count copies of the literal at a string-table offset. A string without its terminator
-// ends at the end of the table.
+// The units of the literal at an offset inside the string table: up to its terminator, or to
+// the end of the table for a string without one.
+std::size_t Interpreter::literalLength(std::uint32_t offset) const {
+    const std::span<const std::uint8_t> table = m.m_applet.stringTable();
+    const std::size_t units = table.size() / 2;
+    std::size_t length = 0;
+    while (offset + length < units && readU16LE(table.data() + 2 * (offset + length)) != 0)
+        ++length;
+    return length;
+}
+
+// Pushes count copies of the literal at a string-table offset.
 bool Interpreter::pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at) {
     const std::span<const std::uint8_t> table = m.m_applet.stringTable();
     const std::size_t units = table.size() / 2;
@@ -1389,9 +1371,7 @@ bool Interpreter::pushStringLiteral(std::uint32_t offset, std::int64_t count, st
                         at);
         return false;
     }
-    std::size_t length = 0;
-    while (offset + length < units && readU16LE(table.data() + 2 * (offset + length)) != 0)
-        ++length;
+    const std::size_t length = literalLength(offset);
     const std::uint8_t* const first = table.data() + 2 * std::size_t{offset};
     for (std::int64_t copy = 0; copy < count; ++copy) {
         if (m.m_stackTop == m.m_stackEnd && !m.growStack(1)) return false;

@@ -27,14 +27,7 @@ constexpr std::chrono::milliseconds kRunBudget{10};
 // the process, sanitizer quarantine included, came within sight of that limit on a grown corpus.
 constexpr std::size_t kValuePoolLimit = 16u * 1024 * 1024;
 
-class QuietHost : public EngineHost {
-  public:
-    void runtimeError(std::optional<std::string_view>) override {}
-    void fatalAlert(std::string_view) override {}
-    void debugOutput(std::string_view) override {}
-};
-
-// Keeps what a run told the user, for the comparison of two runs.
+// Keeps what a run told the user, for the comparison of two runs; shows nothing.
 class ListeningHost : public EngineHost {
   public:
     void runtimeError(std::optional<std::string_view> message) override {
@@ -222,7 +215,7 @@ void runBothWaysAndCompare(std::span<const std::uint8_t> applet) {
 void loadAndRun(std::span<const std::uint8_t> applet) {
     static const HandlerTable handlers = makeHarmlessTable();
     static Watchdog watchdog;
-    QuietHost host;
+    ListeningHost host;
     Machine machine(host, handlers, kValuePoolLimit);
     if (machine.load(applet) != LoadResult::Loaded) return;
     watchdog.arm(machine);
