@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#define N 300000
+#define N 800000
 
 int main(void) {
     int total = 0, above = 0, logs = 0;

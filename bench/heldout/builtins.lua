@@ -1,7 +1,7 @@
 -- A mix of library calls: square roots, powers, floor, abs, log and sine on floats, and numbers
 -- turned into strings and back, N steps. Float results are compared or truncated only where single
 -- and double precision cannot disagree.
-local N = 300000
+local N = 800000
 
 local total, above, logs = 0, 0, 0
 for i = 1, N do

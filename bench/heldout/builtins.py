@@ -3,7 +3,7 @@
 # and double precision cannot disagree.
 import math
 
-N = 300000
+N = 800000
 
 
 def main():

@@ -1,7 +1,7 @@
 /* Insertion sort of a global int array whose length is a parameter, N times on fresh data from a
    small linear congruential generator; checks the order and prints a checksum. */
 #include <stdio.h>
-#define N 90
+#define N 150
 #define SIZE 700
 
 static int a[SIZE];

@@ -1,6 +1,6 @@
 -- Insertion sort of a global int array whose length is a parameter, N times on fresh data from a
 -- small linear congruential generator; checks the order and prints a checksum.
-local N = 90
+local N = 150
 local SIZE = 700
 
 a = {}

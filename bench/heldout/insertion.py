@@ -1,6 +1,6 @@
 # Insertion sort of a global int array whose length is a parameter, N times on fresh data from a
 # small linear congruential generator; checks the order and prints a checksum.
-N = 90
+N = 150
 SIZE = 700
 
 a = [0] * SIZE

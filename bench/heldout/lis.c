@@ -1,7 +1,7 @@
 /* Work on local arrays: a function fills a local array from a seed, finds the longest increasing
    subsequence (loops bounded by variables, j < i) and a histogram in a second local array. */
 #include <stdio.h>
-#define N 90
+#define N 150
 #define LEN 300
 
 static int lis(int seed) {

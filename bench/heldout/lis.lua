@@ -1,6 +1,6 @@
 -- Work on local arrays: a function fills a local array from a seed, finds the longest increasing
 -- subsequence (loops bounded by variables, j < i) and a histogram in a second local array.
-local N = 90
+local N = 150
 local LEN = 300
 
 local function lis(seed)

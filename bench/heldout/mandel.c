@@ -1,7 +1,7 @@
 /* Mandelbrot escape counts: a float function with float parameters called for every point, whose
    loop compares two floats. The points lie on a grid of 1/32 steps; N frames. */
 #include <stdio.h>
-#define N 18
+#define N 30
 #define W 96
 #define H 80
 #define LIMIT 60

@@ -1,6 +1,6 @@
 -- Mandelbrot escape counts: a float function with float parameters called for every point, whose
 -- loop compares two floats. The points lie on a grid of 1/32 steps; N frames.
-local N = 18
+local N = 30
 local W = 96
 local H = 80
 local LIMIT = 60

@@ -1,6 +1,6 @@
 # Mandelbrot escape counts: a float function with float parameters called for every point, whose
 # loop compares two floats. The points lie on a grid of 1/32 steps; N frames.
-N = 18
+N = 30
 W = 96
 H = 80
 LIMIT = 60

@@ -1,7 +1,7 @@
 /* Float matrix multiplication in global arrays indexed as i * n + k, the size a parameter. The
    entries are multiples of 1/4 and 1/2, so every sum is exact in single and double precision. */
 #include <stdio.h>
-#define N 60
+#define N 120
 #define M 40
 #define CELLS 1600
 

@@ -1,6 +1,6 @@
 -- Float matrix multiplication in global arrays indexed as i * n + k, the size a parameter. The
 -- entries are multiples of 1/4 and 1/2, so every sum is exact in single and double precision.
-local N = 60
+local N = 120
 local M = 40
 
 a = {}

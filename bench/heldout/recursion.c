@@ -1,7 +1,7 @@
 /* Recursion with several parameters: Takeuchi's function, a chain DEPTH calls deep that carries
    three values down, and the number of partitions of an integer, N times. */
 #include <stdio.h>
-#define N 30
+#define N 60
 #define DEPTH 5000
 
 static int tak(int x, int y, int z) {

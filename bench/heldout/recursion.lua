@@ -1,6 +1,6 @@
 -- Recursion with several parameters: Takeuchi's function, a chain DEPTH calls deep that carries
 -- three values down, and the number of partitions of an integer, N times.
-local N = 30
+local N = 60
 local DEPTH = 5000
 
 local function tak(x, y, z)

@@ -2,7 +2,7 @@
 # three values down, and the number of partitions of an integer, N times.
 import sys
 
-N = 30
+N = 60
 DEPTH = 5000
 
 

@@ -3,7 +3,7 @@
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
-#define N 50
+#define N 90
 #define COUNT 300
 
 static char names[COUNT][32];

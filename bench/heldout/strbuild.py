@@ -1,6 +1,6 @@
 # String building and comparison: N rounds of COUNT names made with + from syllables, numbers and
 # library results, sorted by insertion with < and >, then duplicates found with ==.
-N = 50
+N = 90
 COUNT = 300
 
 names = [""] * COUNT
