@@ -60,6 +60,9 @@ class Machine {
     std::int8_t popChar();
     float popFloat();
     OwnedString popString();
+    // The tag of the Value on top of the stack, Tag::None when it is empty: for the few
+    // built-ins that must tell a damaged applet's argument from one the compiler converted.
+    Tag topTag() const { return m_stackTop > m_stackBase ? m_stackTop[-1].tag : Tag::None; }
 
     // The result cell; each call releases what the cell held before.
     void setResultNone();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include <QApplication>
 #include <QTimer>
 
 #include "core/memory_pool.h"
@@ -55,7 +56,9 @@ HostRuntime::~HostRuntime() {
 
 void HostRuntime::attachWindow(HostWindow& window) {
     m_window = &window;
-    if (!m_options.consoleMode) m_frontend = std::make_unique<WindowFrontend>(m_bridge, window);
+    if (m_options.consoleMode) return;
+    m_frontend = std::make_unique<WindowFrontend>(m_bridge, window);
+    sounds().playEvent("window-new");  // the platform's "OpenProg" sound
 }
 
 void HostRuntime::setFinishedHandler(std::function<void(int)> handler) {
@@ -122,6 +125,7 @@ void HostRuntime::shutDown() {
     if (m_shutdownStarted) return;
     m_shutdownStarted = true;
     stopApplet();
+    if (!m_options.consoleMode) sounds().playEvent("window-close");  // the platform's "Close"
     // A send waiting for a modal window returns once the window has ended.
     if (m_window) m_window->endModalWindows();
     if (!m_appletThread.joinable() || hasAppletEnded()) {
@@ -189,6 +193,23 @@ void HostRuntime::showGraphic() {
     m_bridge.send([this] {
         m_window->closeConsole();
         m_window->canvas().refresh();
+    });
+}
+
+Sounds& HostRuntime::sounds() {
+    std::call_once(m_soundsMade,
+                   [this] { m_sounds = std::make_unique<Sounds>(makeDesktopSoundOutput()); });
+    return *m_sounds;
+}
+
+void HostRuntime::setWaitCursor(bool on) {
+    m_bridge.send([this, on] {
+        if (on == m_waitCursorShown) return;
+        m_waitCursorShown = on;
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
     });
 }
 

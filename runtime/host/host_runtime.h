@@ -22,6 +22,7 @@
 #include "runtime/host/shared_text.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/library_state.h"
+#include "runtime/lib/sound.h"
 
 namespace zintra {
 
@@ -101,6 +102,9 @@ class HostRuntime : public Host {
     bool sleepUnlessStopped(std::chrono::milliseconds duration) override;
     // The close request of the Quit command and the quit built-in, from any thread.
     void requestClose() override;
+    // Made on first use, so that a run without sounds never connects to the sound service.
+    Sounds& sounds() override;
+    void setWaitCursor(bool on) override;
 
     // "Failed to Allocate Memory", the memory pools' report.
     void allocationFailed();
@@ -137,6 +141,9 @@ class HostRuntime : public Host {
     std::function<void(int)> m_finished;
     // Ended after the applet thread (the destructor joins it first): files, then the registry.
     LibraryState m_library;
+    std::once_flag m_soundsMade;
+    std::unique_ptr<Sounds> m_sounds;
+    bool m_waitCursorShown = false;  // UI thread only
     Machine m_machine;
 
     std::thread m_appletThread;

@@ -21,6 +21,7 @@ namespace zintra {
 
 class LibraryState;
 class Machine;
+class Sounds;
 
 // The host window's command ids: the Program menu's items and the User menu's placeholder.
 namespace command {
@@ -88,6 +89,11 @@ class Host : public EngineHost {
     virtual bool sleepUnlessStopped(std::chrono::milliseconds duration) = 0;
     // Closes the host window as its Quit command does, from any thread.
     virtual void requestClose() = 0;
+
+    // System and sound: the run's sounds (event sounds and the wave built-in's one sound), and
+    // the wait cursor over the host window.
+    virtual Sounds& sounds() = 0;
+    virtual void setWaitCursor(bool on) = 0;
 };
 
 }  // namespace zintra

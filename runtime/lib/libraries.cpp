@@ -11,6 +11,7 @@
 #include "runtime/lib/math.h"
 #include "runtime/lib/registry.h"
 #include "runtime/lib/strings.h"
+#include "runtime/lib/system.h"
 
 namespace zintra {
 
@@ -24,6 +25,7 @@ HandlerTable makeHandlerTable() {
     registerMathBuiltins(table);
     registerRegistryBuiltins(table);
     registerStringBuiltins(table);
+    registerSystemBuiltins(table);
     return table;
 }
 

@@ -22,6 +22,9 @@ RecordingHost::RecordingHost()
     : m_state(std::make_unique<LibraryState>()),
       m_queue(std::make_unique<EventQueue>()),
       m_events(std::make_unique<EventState>()) {
+    auto output = std::make_unique<FakeSoundOutput>();
+    sound = output.get();
+    m_sounds = std::make_unique<Sounds>(std::move(output));
     if (g_seedForNewHosts) m_state->seedRandom(*g_seedForNewHosts);
 }
 

@@ -14,6 +14,8 @@
 #include "runtime/engine/value.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/library_state.h"
+#include "runtime/lib/sound.h"
+#include "tests/support/fake_sound_output.h"
 
 namespace zintra::test {
 
@@ -56,6 +58,8 @@ class RecordingHost : public Host {
     bool consoleMode() const override { return true; }
     bool sleepUnlessStopped(std::chrono::milliseconds duration) override;
     void requestClose() override { ++closeRequests; }
+    Sounds& sounds() override { return *m_sounds; }
+    void setWaitCursor(bool on) override { waitCursor.push_back(on); }
 
     std::vector<std::string> errors;  // "<no message>" for the procedure without one
     std::vector<std::string> fatalAlerts;
@@ -75,12 +79,15 @@ class RecordingHost : public Host {
     int lowMemoryRequests = 0;
     int closeRequests = 0;
     bool uiClosed = false;  // when set, send runs nothing and returns false, as after a shutdown
+    std::vector<bool> waitCursor;      // each cursorwait, in order
+    FakeSoundOutput* sound = nullptr;  // what the run's sounds were asked to play
 
   private:
     // Behind pointers so that a host can be moved out of the function that ran it.
     std::unique_ptr<LibraryState> m_state;
     std::unique_ptr<EventQueue> m_queue;
     std::unique_ptr<EventState> m_events;
+    std::unique_ptr<Sounds> m_sounds;
 };
 
 // "int 5", "char -56", "float 4.5", "string \"abc\"" (UTF-8), "null string", "none", "return 3",

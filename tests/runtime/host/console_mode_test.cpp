@@ -1,6 +1,7 @@
 // znrun in console mode as a separate process: standard output, standard error, answers on
 // standard input, exit codes, the command line and the screenshot.
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -169,6 +170,36 @@ TEST_F(ConsoleMode, APostedCloseEndsTheRunWithExitCodeZero) {
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, QByteArray());
+    EXPECT_EQ(r.err, QByteArray());
+}
+
+// quit ends a console run normally: exit code 0, what was printed and written before is out.
+TEST_F(ConsoleMode, QuitEndsTheRunWithExitCodeZeroAndFilesComplete) {
+    const QString file = m_dir.filePath(QStringLiteral("written.txt"));
+    Script s;
+    s.text(file.toStdU16String()).number(0).call("fileopen").pop();
+    s.number(0).text(u"kept").number(4).run("filewrite");
+    s.putsl(u"before").run("quit").putsl(u"after").halt();
+    const ProcessResult r = run(s);
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QByteArray("before\n"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("kept"));
+}
+
+// Without a sound server the sound built-ins fail quietly: standard error stays the applet's.
+TEST_F(ConsoleMode, SoundsWithoutASoundServerFailQuietly) {
+    QProcessEnvironment environment = environmentWithoutDisplay();
+    environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/socket"));
+    Script s;
+    s.number(2).run("beep");
+    s.text(u"/usr/share/sounds/alsa/Front_Center.wav").number(1).call("wave").printResult();
+    s.text(u"x.wav").number(0).call("wave").printResult().halt();
+    const ProcessResult r = runZnrun({QStringLiteral("--console"), applet(s)}, {}, environment);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QByteArray("0\n0\n"));
     EXPECT_EQ(r.err, QByteArray());
 }
 

@@ -15,14 +15,6 @@ namespace {
 // A hang is what these tests catch; the limit is far above the 1000 ms grace on purpose.
 constexpr int kHangLimitMs = 4000;
 
-// The system library's sleep is not part of the host; this stand-in sleeps the way the host
-// offers it to built-ins that wait.
-void sleepStandIn(Machine& machine) {
-    const std::int32_t ms = machine.popInt();
-    Host::of(machine).sleepUnlessStopped(std::chrono::milliseconds(ms));
-    machine.setResultNone();
-}
-
 struct Moment {
     const char* name;
     Script (*applet)();
@@ -94,8 +86,6 @@ class ShutdownMoment : public HostFixture, public testing::WithParamInterface<Mo
 
 TEST_P(ShutdownMoment, ClosingTheWindowEndsTheRuntime) {
     const Moment m = GetParam();
-    HandlerTable handlers = makeHandlerTable();
-    bindHandlers(handlers, {{builtinIndex("sleep"), &sleepStandIn}});
     QElapsedTimer clock;
     if (m.opensModal) {
         onNextModal([&](QWidget&) {
@@ -103,7 +93,7 @@ TEST_P(ShutdownMoment, ClosingTheWindowEndsTheRuntime) {
             window().close();
         });
     }
-    start(m.applet(), &handlers);
+    start(m.applet());
     ASSERT_TRUE(waitForConsole(u"ready"));
     if (!m.opensModal) {
         QTest::qWait(100);  // the applet is now inside its wait
@@ -144,6 +134,36 @@ TEST_F(HostFixture, AnAppletThatAlreadyEndedClosesAtOnce) {
     ASSERT_TRUE(waitFor([&] { return exitCode().has_value(); }, kHangLimitMs));
     // No grace period is needed when there is no applet left to stop.
     EXPECT_LT(clock.elapsed(), HostRuntime::kShutdownGrace.count());
+}
+
+// sleep waits on the run flag: the close wakes it, so the runtime ends without waiting out the
+// grace period that an applet stuck in a built-in would cost.
+TEST_F(HostFixture, ClosingTheWindowWakesASleepAtOnce) {
+    Script s;
+    s.putsl(u"ready").number(60000).run("sleep").putsl(u"after").halt();
+    start(s);
+    ASSERT_TRUE(waitForConsole(u"ready"));
+    QTest::qWait(50);
+    QElapsedTimer clock;
+    clock.start();
+    window().close();
+    ASSERT_TRUE(waitFor([&] { return exitCode().has_value(); }, kHangLimitMs));
+    EXPECT_LT(clock.elapsed(), HostRuntime::kShutdownGrace.count());
+    EXPECT_TRUE(runtime().waitForAppletEnd(std::chrono::milliseconds(0)));
+    EXPECT_EQ(console().find(u"after"), std::u16string::npos);
+}
+
+// quit closes the window as its Quit command does: the applet stops before its next
+// instruction and the program ends normally.
+TEST_F(HostFixture, QuitClosesTheWindow) {
+    Script s;
+    s.putsl(u"ready").run("quit").putsl(u"after").halt();
+    start(s);
+    ASSERT_TRUE(waitFor([&] { return exitCode().has_value(); }, kHangLimitMs));
+    EXPECT_EQ(*exitCode(), 0);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_NE(console().find(u"ready"), std::u16string::npos);
+    EXPECT_EQ(console().find(u"after"), std::u16string::npos);
 }
 
 TEST_F(HostFixture, AClosingWindowStaysOpenDuringTheGraceWhileTheAppletStillRuns) {
