@@ -15,8 +15,8 @@ import subprocess
 import sys
 
 # The guide's own pages in reading order; other pages follow alphabetically.
-READING_ORDER = ["getting-started", "language", "coming-from-c", "builtins", "runtime", "errors",
-                 "examples", "zncomp", "znrun"]
+READING_ORDER = ["getting-started", "language", "coming-from-c", "six-programs", "builtins",
+                 "runtime", "errors", "examples", "zncomp", "znrun"]
 MAN_PAGES = {"zncomp": "compile Zintra programs", "znrun": "run Zintra applets"}
 EXTENSIONS = ["-e", "table", "-e", "autolink", "-e", "strikethrough"]
 
@@ -49,16 +49,20 @@ def slug(text):
 
 
 def add_heading_ids(body):
-    ids = []
+    """Gives each heading a GitHub-style id, unless an explicit anchor already names it."""
+    anchors = re.findall(r'<a id="([^"]+)"></a>', body)
+    taken = {a.lower() for a in anchors}
+    ids = list(anchors)
 
     def give_id(match):
         level, inner = match.group(1), match.group(2)
         ident = slug(inner)
+        if ident in taken:
+            return match.group(0)
         ids.append(ident)
         return f'<h{level} id="{ident}">{inner}</h{level}>'
 
     body = re.sub(r"<h([1-4])>(.*?)</h\1>", give_id, body)
-    ids += re.findall(r'<a id="([^"]+)"></a>', body)
     return body, ids
 
 
