@@ -56,7 +56,7 @@ std::string kateDefinition() {
 <!DOCTYPE language>
 <!-- Generated from the compiler's keyword table and the built-in catalogue; do not edit. -->
 <language name="Zintra" section="Sources" version="1" kateversion="5.0" extensions="*.zn"
-          mimetype="text/x-zintra" casesensitive="1" license="MIT">
+          mimetype="text/x-zintra" license="MIT">
   <highlighting>
 )~" + xmlList("control", keywords(WordKind::Control)) +
            xmlList("types", keywords(WordKind::Type)) +
