@@ -83,12 +83,14 @@ std::string kateDefinition() {
         <DetectIdentifier/>
       </context>
       <context name="String" attribute="String" lineEndContext="#stay">
-        <RegExpr attribute="Escape" context="#stay" String="\\([tnr0\\&quot;']|[xX][0-9A-Fa-f]{2})"/>
+        <RegExpr attribute="Escape" context="#stay"
+                 String="\\([tnr0\\&quot;']|[xX][0-9A-Fa-f]{2})"/>
         <RegExpr attribute="Error" context="#stay" String="\\."/>
         <DetectChar attribute="String" context="#pop" char="&quot;"/>
       </context>
       <context name="Char" attribute="Char" lineEndContext="#stay">
-        <RegExpr attribute="Escape" context="#stay" String="\\([tnr0\\&quot;']|[xX][0-9A-Fa-f]{2})"/>
+        <RegExpr attribute="Escape" context="#stay"
+                 String="\\([tnr0\\&quot;']|[xX][0-9A-Fa-f]{2})"/>
         <RegExpr attribute="Error" context="#stay" String="\\."/>
         <DetectChar attribute="Char" context="#pop" char="'"/>
       </context>
@@ -136,7 +138,8 @@ std::string textMateWords(const std::string& scope, const std::vector<std::strin
 
 std::string textMateGrammar() {
     const std::string escapes =
-        R"~({ "name": "constant.character.escape.zintra", "match": "\\\\([tnr0\\\\\"']|[xX][0-9A-Fa-f]{2})" },
+        R"~({ "name": "constant.character.escape.zintra",
+          "match": "\\\\([tnr0\\\\\"']|[xX][0-9A-Fa-f]{2})" },
         { "name": "invalid.illegal.unknown-escape.zintra", "match": "\\\\." })~";
     return R"~({
   "comment": "Generated from the compiler's keyword table and the built-in catalogue; do not edit.",

@@ -11,6 +11,7 @@ import glob
 import html
 import os
 import re
+import shutil
 import subprocess
 import sys
 
@@ -172,8 +173,7 @@ def main():
     with open(os.path.join(html_dir, "index.html"), "w", encoding="utf-8") as f:
         f.write(page_html("Zintra user's guide", index))
     for shot in glob.glob(os.path.join(source_dir, "tests", "fixtures", "examples", "*.png")):
-        with open(shot, "rb") as src, open(os.path.join(html_dir, os.path.basename(shot)), "wb") as dst:
-            dst.write(src.read())
+        shutil.copy(shot, html_dir)
 
     texts = dict(pages)
     for name in MAN_PAGES:

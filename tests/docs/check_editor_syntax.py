@@ -37,6 +37,28 @@ def textmate_scope(grammar, word):
     return None
 
 
+ESCAPES = ["\\n", "\\r", "\\t", "\\\\", "\\\"", "\\'", "\\0", "\\x41", "\\XfF"]
+NOT_ESCAPES = ["\\q", "\\xg1"]
+
+
+def escape_problems(xml_path, grammar):
+    """Both definitions must mark the lexer's escapes, and only those, as escapes."""
+    kate = [r.get("String") for r in ET.parse(xml_path).getroot().iter("RegExpr")
+            if r.get("attribute") == "Escape"]
+    string_rule = grammar["repository"]["strings"]["patterns"][0]["patterns"][0]
+    problems = []
+    for name, pattern in [("zintra.xml", p) for p in kate] + [("tmLanguage", string_rule["match"])]:
+        for text in ESCAPES:
+            if not re.fullmatch(pattern, text):
+                problems.append(f"{name}: {text} is not highlighted as an escape")
+        for text in NOT_ESCAPES:
+            if re.fullmatch(pattern, text):
+                problems.append(f"{name}: {text} is highlighted as an escape")
+    if len(kate) != 2:
+        problems.append(f"zintra.xml has {len(kate)} escape rules, not 2 (strings, chars)")
+    return problems
+
+
 def main():
     source_dir, xml_path, json_path = sys.argv[1:4]
     builtins, keywords = source_names(source_dir)
@@ -59,6 +81,7 @@ def main():
         scope = textmate_scope(grammar, word)
         if not scope or not scope.startswith(("keyword", "storage")):
             problems.append(f"tmLanguage: keyword {word} is {scope}")
+    problems += escape_problems(xml_path, grammar)
     extra = set(kate) - set(builtins) - set(keywords)
     if extra:
         problems.append(f"zintra.xml lists words the compiler does not know: {sorted(extra)}")
