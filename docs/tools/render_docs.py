@@ -135,7 +135,10 @@ def man_page(name, text):
     body = re.sub(r"^## (.*)$", lambda m: "# " + m.group(1).upper(), body, flags=re.M)
     body = re.sub(r"\]\(([\w-]+)\.md(#[\w-]*)?\)", r"](\1.html\2)", body)
     troff = run(["cmark-gfm", "-t", "man"] + EXTENSIONS, body)
-    date = datetime.date.today().isoformat()
+    # A reproducible build names the date it is given rather than today's.
+    epoch = os.environ.get("SOURCE_DATE_EPOCH")
+    day = datetime.datetime.utcfromtimestamp(int(epoch)).date() if epoch else datetime.date.today()
+    date = day.isoformat()
     header = (f'.TH {name.upper()} 1 "{date}" "Zintra" "Zintra manual"\n'
               f".SH NAME\n{name} \\- {MAN_PAGES[name]}\n")
     return header + troff
