@@ -137,7 +137,8 @@ def man_page(name, text):
     troff = run(["cmark-gfm", "-t", "man"] + EXTENSIONS, body)
     # A reproducible build names the date it is given rather than today's.
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
-    day = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc).date() if epoch else datetime.date.today()
+    day = (datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc).date() if epoch
+           else datetime.date.today())
     date = day.isoformat()
     header = (f'.TH {name.upper()} 1 "{date}" "Zintra" "Zintra manual"\n'
               f".SH NAME\n{name} \\- {MAN_PAGES[name]}\n")
