@@ -10,33 +10,10 @@
 #include <utility>
 
 #include "compiler/compile_error.h"
+#include "compiler/keywords.h"
 
 namespace zintra {
 namespace {
-
-struct Keyword {
-    std::u16string_view word;
-    Token token;
-};
-
-// In the original's order; the order matters to no one but keeps the table recognisable.
-constexpr std::array<Keyword, 15> kKeywords = {{
-    {u"if", Token::If},
-    {u"else", Token::Else},
-    {u"for", Token::For},
-    {u"while", Token::While},
-    {u"do", Token::Do},
-    {u"return", Token::Return},
-    {u"break", Token::Break},
-    {u"continue", Token::Continue},
-    {u"static", Token::Static},
-    {u"string", Token::StringType},
-    {u"int", Token::Int},
-    {u"float", Token::FloatType},
-    {u"char", Token::Char},
-    {u"include", Token::Include},
-    {u"define", Token::Define},
-}};
 
 // Letters and spaces beyond ASCII are the wide-character classes of a fixed Unicode locale, so
 // that a compile does not depend on the locale the user (or Qt) has set.
