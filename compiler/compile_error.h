@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zintra {
 
@@ -9,9 +11,19 @@ namespace zintra {
 inline constexpr int kNoLine = -1;
 
 struct CompileError {
+    CompileError() = default;
+    CompileError(std::string inFile, int atLine, std::string text)
+        : file(std::move(inFile)), line(atLine), message(std::move(text)) {}
+
     std::string file;  // the file being read when the error arose (an included file names itself)
     int line = kNoLine;
     std::string message;  // UTF-8
+    // For the command line only (the dialog shows text() alone): the source line that holds the
+    // error as UTF-8, the caret's column in it counted in UTF-16 units (-1: no caret), and
+    // notes on what the compiler saw.
+    std::string sourceLine;
+    int column = -1;
+    std::vector<std::string> notes;
 
     // "Error:(%d) %s", the text the dialog and the command line show.
     std::string text() const { return "Error:(" + std::to_string(line) + ") " + message; }

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "compiler/applet_writer.h"
+#include "compiler/error_notes.h"
+#include "compiler/error_report.h"
 #include "compiler/source_files.h"
 #include "platform/debug_output.h"
 
@@ -59,8 +61,10 @@ CompileStatus Compiler::run(const std::string& fileName) {
     } catch (TableLimit& e) {
         // A table knows no position: the error stands at the token being compiled.
         m_error = CompileError{m_lexer.fileName(), m_lexer.tokenLine(), std::move(e.message)};
+        placeCaret(*m_error, m_lexer.source(), m_lexer.tokenStart());
     }
     if (m_error) {
+        addErrorNotes(*m_error, m_lexer, m_tables);
         cleanUp();
         return CompileStatus::CompileFailed;
     }

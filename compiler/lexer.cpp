@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "compiler/compile_error.h"
+#include "compiler/error_report.h"
 #include "compiler/keywords.h"
 
 namespace zintra {
@@ -114,19 +115,24 @@ float convertFloat(std::u16string_view text) {
 void Lexer::restart(const char16_t* text, std::size_t pos, int line, std::string fileName) {
     m_source = text;
     m_pos = pos;
+    m_tokenStart = pos;
     m_line = line;
     m_fileName = std::move(fileName);
 }
 
 void Lexer::reset() {
     m_line = 1;
+    m_tokenStart = 0;
     m_token = Token::Identifier;
     m_defineMode = false;
     m_isDefineString = false;
 }
 
 void Lexer::fail(std::string message, int line) const {
-    throw CompileError{m_fileName, line, std::move(message)};
+    CompileError error{m_fileName, line, std::move(message)};
+    if (line == m_tokenLine || line == m_line)
+        placeCaret(error, m_source, line == m_tokenLine ? m_tokenStart : m_pos);
+    throw error;
 }
 
 // The text ends at its first NUL; nothing is ever read beyond it.
@@ -141,6 +147,7 @@ void Lexer::next() {
     m_isDefineString = false;
     skipSpaceAndComments();
     m_tokenLine = m_line;
+    m_tokenStart = m_pos;
     const char16_t c = peek();
     if (c == 0) {
         m_token = Token::EndOfFile;

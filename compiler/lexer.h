@@ -31,6 +31,8 @@ class Lexer {
     std::int32_t intValue() const { return m_intValue; }
     float floatValue() const { return m_floatValue; }
     int tokenLine() const { return m_tokenLine; }
+    // Where the current token starts in source().
+    std::size_t tokenStart() const { return m_tokenStart; }
     int line() const { return m_line; }
     const char16_t* source() const { return m_source; }
     std::size_t position() const { return m_pos; }
@@ -42,6 +44,8 @@ class Lexer {
     // The current token is such a define string (its text is the bare characters).
     bool isDefineString() const { return m_isDefineString; }
 
+    // Throws the error with the source line and a caret: at the current token when the line is
+    // the token's, else at the reading position.
     [[noreturn]] void fail(std::string message, int line) const;
 
   private:
@@ -71,6 +75,7 @@ class Lexer {
     std::int32_t m_intValue = 0;
     float m_floatValue = 0;
     int m_tokenLine = 1;
+    std::size_t m_tokenStart = 0;
     bool m_defineMode = false;
     bool m_isDefineString = false;
 };

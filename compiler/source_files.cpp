@@ -46,6 +46,21 @@ std::string quotedPath(const std::u16string& path) {
     return "'" + utf16ToUtf8(path) + "'";
 }
 
+// A relative include is looked for beside the including file first, then from the current
+// folder, as C's quoted includes are. Only a file that cannot be opened there moves the search
+// on; one that is found but unreadable is reported as such.
+ReadResult readInclude(const std::string& mapped, const std::string& includer, std::string& path,
+                       std::string& bytes) {
+    const std::size_t slash = includer.rfind('/');
+    if (!mapped.empty() && mapped.front() != '/' && slash != std::string::npos) {
+        path = includer.substr(0, slash + 1) + mapped;
+        const ReadResult beside = readWholeFile(path, bytes);
+        if (beside != ReadResult::CannotOpen) return beside;
+    }
+    path = mapped;
+    return readWholeFile(path, bytes);
+}
+
 }  // namespace
 
 SourceText loadSourceFile(const std::string& path) {
@@ -64,9 +79,9 @@ SourceText loadSourceFile(const std::string& path) {
 // The checks come in the original's order: a missing file is reported before the depth.
 void IncludeStack::enter(Lexer& lexer) {
     const std::u16string written = lexer.text();
-    const std::string path = mapPath(written);
+    std::string path;
     std::string bytes;
-    const ReadResult read = readWholeFile(path, bytes);
+    const ReadResult read = readInclude(mapPath(written), lexer.fileName(), path, bytes);
     if (read == ReadResult::CannotOpen)
         lexer.fail("Unable to load include file " + quotedPath(written), lexer.tokenLine());
     if (depth() >= kMaxDepth) lexer.fail("only 3 levels of includes allowed", lexer.tokenLine());

@@ -25,8 +25,9 @@ class IncludeStack {
     static constexpr int kMaxDepth = 3;
 
     // Switches the lexer to the file named by the current string token (its path mapped as
-    // every path an applet names). Throws CompileError at the token's line when the file cannot
-    // be opened or read, or when three files are already open.
+    // every path an applet names; a relative one looked for beside the including file first).
+    // Throws CompileError at the token's line when the file cannot be opened or read, or when three
+    // files are already open.
     void enter(Lexer& lexer);
     // Back to the includer, just after its string token.
     void leave(Lexer& lexer);

@@ -13,6 +13,8 @@
 #include "compiler/applet_writer.h"
 #include "compiler/compiler.h"
 #include "compiler/disassembler.h"
+#include "compiler/error_report.h"
+#include "platform/code_page.h"
 
 extern char** environ;
 
@@ -23,7 +25,15 @@ constexpr const char* kUsage =
     "usage: zncomp --check FILE.zn\n"
     "       zncomp --build FILE.zn [-o OUT.app]\n"
     "       zncomp --run FILE.zn\n"
-    "       zncomp --disasm FILE.app\n";
+    "       zncomp --disasm FILE.app\n"
+    "       zncomp --help | --version\n"
+    "\n"
+    "  --check   compile, write nothing\n"
+    "  --build   compile and write the applet (default: FILE up to its first point, then .app)\n"
+    "  --run     build, then run the applet with znrun and pass on its exit code\n"
+    "  --disasm  list an applet's header, code, floats, strings and globals\n"
+    "\n"
+    "Exit codes: 0 done, 1 compile or file error, 2 bad command line.\n";
 
 int usage(std::ostream& stream, int code) {
     stream << kUsage;
@@ -45,11 +55,7 @@ int report(const Compiler& compiler, CompileStatus status, const std::string& pa
         case CompileStatus::CompileFailed:
             break;
     }
-    const CompileError& e = *compiler.error();
-    if (e.line == kNoLine)
-        err << e.file << ": " << e.text() << "\n";
-    else
-        err << e.file << ":" << e.line << ": " << e.text() << "\n";
+    err << commandLineReport(*compiler.error());
     return 1;
 }
 
@@ -108,6 +114,15 @@ std::string runtimeProgram() {
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) return usage(out, 0);
     const std::string& command = args[0];
+    if ((command == "--help" || command == "-h") && args.size() == 1) return usage(out, 0);
+    if (command == "--version" && args.size() == 1) {
+        out << "zncomp " << ZINTRA_VERSION << "\n";
+        return 0;
+    }
+    if (const std::string problem = codePageProblem(); !problem.empty()) {
+        err << "zncomp: " << problem << "\n";
+        return 1;
+    }
     if (command == "--disasm" && args.size() == 2) return disassemble(args[1], out, err);
 
     Compiler compiler;

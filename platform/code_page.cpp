@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 #include <unordered_map>
@@ -73,6 +74,7 @@ std::size_t decodeUtf8At(std::string_view bytes, std::size_t i, char32_t& c) {
 
 struct CodePage {
     std::string name;
+    bool utf8 = false;
     std::array<char16_t, 256> toUnicode{};
     std::unordered_map<char16_t, unsigned char> fromUnicode;
 };
@@ -102,11 +104,24 @@ bool buildTable(const std::string& name, CodePage& page) {
     return true;
 }
 
+// "UTF-8", "utf8" and the like: iconv knows them, but they are no single-byte table.
+bool namesUtf8(std::string_view name) {
+    std::string letters;
+    for (char c : name)
+        if (c != '-' && c != '_') letters.push_back(static_cast<char>(std::toupper(c)));
+    return letters == "UTF8";
+}
+
 const CodePage& codePage() {
     static CodePage page;
     static std::once_flag once;
     std::call_once(once, [] {
         const char* wanted = std::getenv("ZINTRA_CODEPAGE");
+        if (wanted && namesUtf8(wanted)) {
+            page.name = "UTF-8";
+            page.utf8 = true;
+            return;
+        }
         if (!(wanted && *wanted && buildTable(wanted, page))) buildTable(kDefaultCodePage, page);
     });
     return page;
@@ -171,6 +186,7 @@ std::string encodeUtf16Le(std::u16string_view text) {
 
 std::u16string codePageToUtf16(std::string_view bytes) {
     const CodePage& page = codePage();
+    if (page.utf8) return utf8ToUtf16(bytes);
     std::u16string out(bytes.size(), u'\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         out[i] = page.toUnicode[static_cast<unsigned char>(bytes[i])];
@@ -179,6 +195,7 @@ std::u16string codePageToUtf16(std::string_view bytes) {
 
 std::string utf16ToCodePage(std::u16string_view text) {
     const CodePage& page = codePage();
+    if (page.utf8) return utf16ToUtf8(text);
     std::string out(text.size(), '\0');
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto found = page.fromUnicode.find(text[i]);
@@ -189,6 +206,40 @@ std::string utf16ToCodePage(std::u16string_view text) {
 
 std::string codePageName() {
     return codePage().name;
+}
+
+bool codePageIsUtf8() {
+    return codePage().utf8;
+}
+
+std::string codePageProblem() {
+    const char* wanted = std::getenv("ZINTRA_CODEPAGE");
+    if (!wanted || !*wanted || namesUtf8(wanted)) return {};
+    iconv_t cd = iconv_open("UTF-16LE", wanted);
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+        iconv_close(cd);
+        return {};
+    }
+    return "ZINTRA_CODEPAGE=" + std::string(wanted) +
+           ": not a code page iconv knows (try WINDOWS-1252, ISO-8859-15 or UTF-8; "
+           "'iconv -l' lists them)";
+}
+
+std::size_t cutUtf8Tail(std::string_view bytes, std::size_t* whole) {
+    if (whole) *whole = 0;
+    // A lead byte stands at most three bytes before the end when its character is cut off.
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto b = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((b & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+        const std::size_t length = (b & 0xE0) == 0xC0   ? 2
+                                   : (b & 0xF0) == 0xE0 ? 3
+                                   : (b & 0xF8) == 0xF0 ? 4
+                                                        : 1;
+        if (length <= back) return 0;
+        if (whole) *whole = length;
+        return back;
+    }
+    return 0;
 }
 
 std::u16string decodeSourceText(std::string_view bytes) {

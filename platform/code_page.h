@@ -18,12 +18,20 @@ bool isValidUtf8(std::string_view bytes);
 std::u16string decodeUtf16Le(std::span<const std::uint8_t> bytes);
 std::string encodeUtf16Le(std::u16string_view text);
 
-// The single-byte code page. Bytes the code page leaves undefined map to the code point of the
-// same number, as the platform's own conversion does; characters it cannot hold become '?'.
+// The ANSI code page. Bytes a single-byte code page leaves undefined map to the code point of
+// the same number, as the platform's own conversion does; characters it cannot hold become '?'.
+// With ZINTRA_CODEPAGE=UTF-8 it is UTF-8 (invalid bytes become U+FFFD).
 std::u16string codePageToUtf16(std::string_view bytes);
 std::string utf16ToCodePage(std::u16string_view text);
-// The iconv name in use; an unknown ZINTRA_CODEPAGE falls back to WINDOWS-1252.
+// The iconv name in use; an unknown ZINTRA_CODEPAGE falls back to WINDOWS-1252 (the programs
+// refuse to start with one, see codePageProblem).
 std::string codePageName();
+bool codePageIsUtf8();
+// Empty when ZINTRA_CODEPAGE is unset, empty or a code page iconv knows; else what is wrong.
+std::string codePageProblem();
+// How many bytes at the end of the text begin a UTF-8 character that the text cuts off (0 to 3),
+// and how many bytes that character needs in all (0 when none is cut off).
+std::size_t cutUtf8Tail(std::string_view bytes, std::size_t* whole = nullptr);
 
 // Source files: UTF-16LE with its mark, else UTF-8 (a mark is skipped) when the bytes are
 // valid UTF-8, else the single-byte code page.

@@ -2,6 +2,7 @@
 #include "runtime/engine/applet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -57,12 +58,21 @@ class BytesReader final : public AppletReader {
 
 }  // namespace
 
-HeaderCheck checkAppletHeader(const std::filesystem::path& path) {
+HeaderCheck checkAppletHeader(const std::filesystem::path& path, std::string* reason) {
+    auto failed = [reason](HeaderCheck check, std::string why) {
+        if (reason) *reason = std::move(why);
+        return check;
+    };
     File file = openForReading(path);
-    if (!file) return HeaderCheck::Unreadable;
+    if (!file) return failed(HeaderCheck::Unreadable, std::strerror(errno));
     std::uint8_t bytes[kHeaderSize];
-    if (std::fread(bytes, 1, kHeaderSize, file.get()) != kHeaderSize)
-        return HeaderCheck::Unreadable;
+    const std::size_t got = std::fread(bytes, 1, kHeaderSize, file.get());
+    // A folder opens for reading here; its first read fails with EISDIR.
+    if (std::ferror(file.get())) return failed(HeaderCheck::Unreadable, std::strerror(errno));
+    if (got != kHeaderSize)
+        return failed(HeaderCheck::TooShort, "shorter than an applet header (" +
+                                                 std::to_string(got) + " of " +
+                                                 std::to_string(kHeaderSize) + " bytes)");
     if (static_cast<std::int32_t>(readU32LE(bytes)) != kAppletMagic)
         return HeaderCheck::UnknownFormat;
     return HeaderCheck::Ok;

@@ -22,9 +22,10 @@ enum class LoadResult {
     OutOfMemory,    // a section could not be allocated
 };
 
-// The UI thread's look at a file before the applet thread starts.
-enum class HeaderCheck { Unreadable, UnknownFormat, Ok };
-HeaderCheck checkAppletHeader(const std::filesystem::path& path);
+// The UI thread's look at a file before the applet thread starts. When it is Unreadable or
+// TooShort, reason (if given) says why in words: the system's reason, or the file's size.
+enum class HeaderCheck { Unreadable, TooShort, UnknownFormat, Ok };
+HeaderCheck checkAppletHeader(const std::filesystem::path& path, std::string* reason = nullptr);
 
 class AppletReader;
 

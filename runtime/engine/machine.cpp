@@ -2,6 +2,8 @@
 // built-in argument and result calls, and the error paths.
 #include "runtime/engine/machine.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "runtime/engine/conversions.h"
@@ -36,7 +38,15 @@ LoadResult Machine::load(std::span<const std::uint8_t> bytes) {
 
 RunOutcome Machine::runApplet(const std::filesystem::path& path) {
     m_host.debugOutput("ZNApplet Load\n");
-    const LoadResult loaded = load(path);
+    return runLoaded(load(path));
+}
+
+RunOutcome Machine::runApplet(std::span<const std::uint8_t> bytes) {
+    m_host.debugOutput("ZNApplet Load\n");
+    return runLoaded(load(bytes));
+}
+
+RunOutcome Machine::runLoaded(LoadResult loaded) {
     RunOutcome outcome = RunOutcome::NotLoaded;
     if (loaded == LoadResult::Loaded) {
         outcome = run();
@@ -100,16 +110,29 @@ bool Machine::allocateStack() {
     return true;
 }
 
+std::size_t Machine::stackLimitFromEnvironment() {
+    const char* text = std::getenv("ZINTRA_STACK_LIMIT");
+    if (!text || !*text) return kDefaultStackLimit;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (*end != '\0') return kDefaultStackLimit;
+    return static_cast<std::size_t>(value);
+}
+
 // Doubles the stack until it has room for more Values; amortised, so deep recursion costs no
-// reallocation per call. Failing at the value pool's limit is the "Running out memory" end of a
-// runaway applet.
+// reallocation per call. Failing at the stack's own bound or at the value pool's limit is the
+// "Running out memory" end of a runaway applet.
 bool Machine::growStack(std::int64_t room) {
     const auto height = static_cast<std::size_t>(m_stackTop - m_stackBase);
     std::size_t capacity = static_cast<std::size_t>(m_stackEnd - m_stackBase);
     const auto wanted = height + static_cast<std::size_t>(room);
     constexpr std::size_t kMostValues = std::size_t{1} << 40;  // beyond any pool limit
-    while (capacity < wanted && capacity < kMostValues)
-        capacity *= 2;
+    const std::size_t most = m_stackLimit ? std::min(m_stackLimit, kMostValues) : kMostValues;
+    if (wanted <= most) {
+        while (capacity < wanted)
+            capacity *= 2;
+        capacity = std::min(capacity, most);
+    }
     void* block =
         capacity < wanted ? nullptr : m_valuePool.reallocate(m_stackBase, capacity * sizeof(Value));
     if (!block) {

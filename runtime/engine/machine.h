@@ -27,6 +27,11 @@ enum class RunOutcome {
 
 class Machine {
   public:
+    // The operand stack's default bound: endless recursion ends in well under a second.
+    static constexpr std::size_t kDefaultStackLimit = std::size_t{64} << 20;  // bytes
+    // ZINTRA_STACK_LIMIT in bytes (0: only the value pool's limit), else the default.
+    static std::size_t stackLimitFromEnvironment();
+
     // valuePoolLimit 0 means no limit; the default reads ZINTRA_MEMORY_LIMIT.
     Machine(EngineHost& host, const HandlerTable& handlers,
             std::size_t valuePoolLimit = MemoryPool::valuePoolLimitFromEnvironment());
@@ -43,6 +48,8 @@ class Machine {
     // The applet thread's whole life: "ZNApplet Load", load, run, release, the closing lines.
     // A header beyond the sane bounds is reported as an "Invalid applet: ..." runtime error.
     RunOutcome runApplet(const std::filesystem::path& path);
+    // The same for an applet already in memory (a source compiled by znrun itself).
+    RunOutcome runApplet(std::span<const std::uint8_t> bytes);
     void releaseApplet() { m_applet.release(); }
     // Whether run() fuses common runs of instructions (the default). Without them it runs every
     // instruction alone: tests and the fuzzer compare the two, which must always agree.
@@ -94,6 +101,7 @@ class Machine {
   private:
     friend class Interpreter;
 
+    RunOutcome runLoaded(LoadResult loaded);
     bool initialiseGlobals();
     void releaseGlobals();
     bool allocateStack();
@@ -111,6 +119,8 @@ class Machine {
     std::atomic<bool> m_runFlag{true};
     RunOutcome m_outcome = RunOutcome::NotLoaded;
     bool m_fusedRuns = true;
+    // The most Values the operand stack may hold; 0 for no bound of its own.
+    std::size_t m_stackLimit = stackLimitFromEnvironment() / sizeof(Value);
 
     // The operand stack: [m_stackBase, m_stackTop) in use, room up to m_stackEnd.
     Value* m_stackBase = nullptr;

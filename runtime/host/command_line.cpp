@@ -1,6 +1,7 @@
 // Command-line parsing and the start-up environment.
 #include "runtime/host/command_line.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -11,6 +12,19 @@
 namespace zintra {
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: znrun [--console] [--screenshot FILE.png] [--] APPLET.app\n"
+    "       znrun [--console] [--screenshot FILE.png] [--] FILE.zn\n"
+    "       znrun --help | --version\n"
+    "\n"
+    "  --console      run without a window: the console on standard output, alerts and\n"
+    "                 prompts on standard error, answers from standard input\n"
+    "  --screenshot   save the drawing surface as a PNG file when the applet ends\n"
+    "  FILE.zn        is compiled in memory (nothing is written) and run\n"
+    "\n"
+    "Exit codes (console mode): 0 normal end, 1 a file that cannot be run or compiled,\n"
+    "2 after a runtime error or bad command line.\n";
 
 bool isSet(const char* name) {
     const char* value = std::getenv(name);
@@ -28,13 +42,23 @@ CommandLine parseCommandLine(int argc, const char* const* argv, bool display) {
     int i = 1;
     for (; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--console") {
+        if (arg == "--help" || arg == "-h") {
+            line.request = CommandLine::Request::Help;
+            return line;
+        } else if (arg == "--version") {
+            line.request = CommandLine::Request::Version;
+            return line;
+        } else if (arg == "--console") {
             line.consoleMode = true;
         } else if (arg == "--screenshot" && i + 1 < argc) {
             line.screenshotPath = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--") {
             ++i;
             break;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            line.request = CommandLine::Request::BadOption;
+            line.badOption = arg;
+            return line;
         } else {
             break;
         }
@@ -48,6 +72,26 @@ CommandLine parseCommandLine(int argc, const char* const* argv, bool display) {
         line.noDisplay = true;
     }
     return line;
+}
+
+int answerRequest(const CommandLine& line) {
+    switch (line.request) {
+        case CommandLine::Request::Help:
+            std::fputs(kUsage, stdout);
+            return 0;
+        case CommandLine::Request::Version:
+            std::printf("znrun %s\n", ZINTRA_VERSION);
+            return 0;
+        case CommandLine::Request::BadOption:
+        case CommandLine::Request::Run:
+            break;
+    }
+    std::fprintf(stderr, "znrun: unknown option %s\n%s", line.badOption.c_str(), kUsage);
+    return 2;
+}
+
+bool isSourcePath(const std::string& path) {
+    return path.size() > 3 && path.ends_with(".zn");
 }
 
 bool displayAvailable() {

@@ -19,8 +19,10 @@ namespace {
 
 constexpr std::u16string_view kHelpText =
     u"Missing Input Parameter [applet]\nRun by Command Line: znrun applet.app";
-// Console mode's exit codes; window mode ends with 0 except after "Unknown File Format".
+// Console mode's exit codes; window mode ends with 0 except after "Unknown File Format" or a
+// file that cannot be run at all.
 constexpr int kExitUnknownFormat = 1;
+constexpr int kExitCannotStart = 1;
 constexpr int kExitAfterError = 2;
 
 // The memory pools report a failure through a plain function; this is the runtime it reaches.
@@ -71,9 +73,11 @@ void HostRuntime::start(const std::string& appletPath) {
         finishLater(0);
         return;
     }
-    switch (checkAppletHeader(appletPath)) {
+    std::string reason;
+    switch (checkAppletHeader(appletPath, &reason)) {
         case HeaderCheck::Unreadable:
-            finishLater(0);
+        case HeaderCheck::TooShort:
+            refuseStart(fromUtf8("znrun: " + appletPath + ": " + reason));
             return;
         case HeaderCheck::UnknownFormat:
             m_frontend->notice(u"Unknown File Format", u"Zintra:", BoxIcon::Error);
@@ -85,8 +89,26 @@ void HostRuntime::start(const std::string& appletPath) {
     }
 }
 
+void HostRuntime::start(std::vector<std::uint8_t> applet) {
+    m_appletThread = std::thread(&HostRuntime::runAppletBytes, this, std::move(applet));
+}
+
+void HostRuntime::refuseStart(std::u16string_view message) {
+    m_frontend->notice(message, u"znrun", BoxIcon::Error);
+    finishLater(kExitCannotStart);
+}
+
 void HostRuntime::runAppletThread(std::string path) {
     m_machine.runApplet(path);
+    appletThreadEnded();
+}
+
+void HostRuntime::runAppletBytes(std::vector<std::uint8_t> applet) {
+    m_machine.runApplet(applet);
+    appletThreadEnded();
+}
+
+void HostRuntime::appletThreadEnded() {
     {
         std::lock_guard lock(m_endMutex);
         m_appletEnded = true;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QObject>
 #include <QSize>
@@ -54,6 +55,11 @@ class HostRuntime : public Host {
     // an empty path, the header check, and the applet thread. Every way out ends in the finished
     // handler, called from the event loop.
     void start(const std::string& appletPath);
+    // The same for applet bytes made in memory (znrun FILE.zn).
+    void start(std::vector<std::uint8_t> applet);
+    // No applet runs: the message (a message box in window mode, standard error in console
+    // mode), then the program ends with exit code 1.
+    void refuseStart(std::u16string_view message);
     // After the event loop: waits up to the limit for the applet thread and joins it; false
     // when it is still inside a built-in that cannot be interrupted.
     bool waitForAppletEnd(std::chrono::milliseconds limit);
@@ -120,6 +126,8 @@ class HostRuntime : public Host {
 
   private:
     void runAppletThread(std::string path);
+    void runAppletBytes(std::vector<std::uint8_t> applet);
+    void appletThreadEnded();
     void appletEnded();
     void completeShutdown();
     void stopApplet();

@@ -4,10 +4,12 @@
 
 #include <QScreen>
 
+#include "platform/code_page.h"
 #include "runtime/host/command_line.h"
 #include "runtime/host/host_application.h"
 #include "runtime/host/host_runtime.h"
 #include "runtime/host/host_window.h"
+#include "runtime/host/source_applet.h"
 #include "runtime/lib/libraries.h"
 
 namespace {
@@ -15,6 +17,26 @@ namespace {
 // After the event loop the applet thread is normally gone; one stuck in a built-in that cannot
 // be interrupted is ended with the process, as the platform ends a process's threads.
 constexpr std::chrono::milliseconds kLastWait{300};
+
+// An applet file, or a source compiled in memory; a compile error is reported as zncomp reports
+// it, on standard error (and in a message box in window mode), and the program ends with 1.
+void startApplet(zintra::HostRuntime& runtime, const zintra::CommandLine& line) {
+    using namespace zintra;
+    if (!isSourcePath(line.appletPath)) {
+        runtime.start(line.appletPath);
+        return;
+    }
+    SourceApplet source = compileSource(line.appletPath);
+    if (source.ok) {
+        runtime.start(std::move(source.applet));
+        return;
+    }
+    if (!line.consoleMode) std::fputs(source.report.c_str(), stderr);
+    if (source.report.ends_with('\n')) source.report.pop_back();
+    const QString report = QString::fromStdString(source.report);
+    runtime.refuseStart(std::u16string_view(reinterpret_cast<const char16_t*>(report.utf16()),
+                                            static_cast<std::size_t>(report.size())));
+}
 
 // The runtime and its window, from the start to the end of the event loop; both are gone,
 // and the applet thread with them, when this returns.
@@ -24,7 +46,7 @@ int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
     HostRuntime runtime({line.consoleMode, line.screenshotPath}, screenSize, makeHandlerTable());
     runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
     // Without a window to show, the applet starts while the window it may draw into is built.
-    if (line.consoleMode) runtime.start(line.appletPath);
+    if (line.consoleMode) startApplet(runtime, line);
     HostWindow window(runtime, screenSize);
     runtime.attachWindow(window);
     app.setMessageHook(
@@ -34,7 +56,7 @@ int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
         [&runtime](const QueuedMessage& m) { runtime.queue().push(m); });
     if (!line.consoleMode) {
         window.show();
-        runtime.start(line.appletPath);
+        startApplet(runtime, line);
     }
 
     const int exitCode = app.exec();
@@ -51,6 +73,11 @@ int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
 int main(int argc, char** argv) {
     using namespace zintra;
     const CommandLine line = parseCommandLine(argc, argv, displayAvailable());
+    if (line.request != CommandLine::Request::Run) return answerRequest(line);
+    if (const std::string problem = codePageProblem(); !problem.empty()) {
+        std::fprintf(stderr, "znrun: %s\n", problem.c_str());
+        return 1;
+    }
     if (line.noDisplay) std::fputs("znrun: no display, running in console mode\n", stderr);
     if (line.consoleMode) qputenv("QT_QPA_PLATFORM", "offscreen");
     routeQtMessagesToDebugOutput();

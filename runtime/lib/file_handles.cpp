@@ -70,6 +70,19 @@ std::u16string ansiText(std::span<const std::uint8_t> bytes) {
                                             static_cast<std::size_t>(end - bytes.begin())));
 }
 
+// With UTF-8 as the ANSI code page a read returns whole characters. A character cut off at the
+// end is left for the next read: the position goes back before it. A read that holds nothing
+// but the start of one character reads on to its end, so that reading byte by byte still
+// moves on. Returns the bytes to decode; the buffer has room for three more.
+std::size_t wholeUtf8Characters(int fd, std::uint8_t* buffer, std::size_t got) {
+    std::size_t whole = 0;
+    const std::size_t cut =
+        cutUtf8Tail(std::string_view(reinterpret_cast<const char*>(buffer), got), &whole);
+    if (cut == 0) return got;
+    if (cut < got) return ::lseek(fd, -static_cast<off_t>(cut), SEEK_CUR) >= 0 ? got - cut : got;
+    return got + readUpTo(fd, std::span(buffer + got, whole - cut));
+}
+
 // The value pool cannot give fileread its buffer: the alert ends the runtime, as every
 // exhausted allocation does.
 void readBufferAlert(Machine& m) {
@@ -112,14 +125,16 @@ void filereadHandler(Machine& m) {
         return;
     }
     const auto wanted = static_cast<std::size_t>(count);
-    // Room for the bytes and a zero character behind them, in either mode.
-    auto* buffer = static_cast<std::uint8_t*>(m.valuePool().allocate(wanted + 2));
+    // Room for the bytes and a zero character behind them, in either mode, and for the rest of
+    // a UTF-8 character.
+    auto* buffer = static_cast<std::uint8_t*>(m.valuePool().allocate(wanted + 5));
     if (!buffer) {
         readBufferAlert(m);
         return;
     }
-    const std::span<const std::uint8_t> bytes(buffer,
-                                              readUpTo(entry.fd, std::span(buffer, wanted)));
+    std::size_t got = readUpTo(entry.fd, std::span(buffer, wanted));
+    if (entry.mode == kAnsi && codePageIsUtf8()) got = wholeUtf8Characters(entry.fd, buffer, got);
+    const std::span<const std::uint8_t> bytes(buffer, got);
     m.setResultString(entry.mode == kUnicode ? textFromUtf16LeBytes(bytes) : ansiText(bytes));
     m.valuePool().release(buffer);
 }

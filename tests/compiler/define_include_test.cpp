@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "compile_helper.h"
+#include "tests/support/scratch_folder_test.h"
 
 namespace zintra {
 namespace {
@@ -157,6 +158,61 @@ TEST(Defines, AValueLongerThan255CharactersIsRefused) {
     const std::string tooLong = "define S \"" + std::string(254, 's') + "\"\nmain() {}";
     ASSERT_EQ(compiler.compileText(test::u16(tooLong), "t.zn"), CompileStatus::CompileFailed);
     EXPECT_EQ(compiler.errorText(), "Error:(1) define value too long: at most 255 characters");
+}
+
+// A relative include is looked for beside the including file, then in the current folder; a
+// path with a leading '\' goes under the device root.
+class IncludeSearch : public test::ScratchFolderTest {
+  protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        m_saved = std::filesystem::current_path();
+        std::filesystem::current_path(m_dir);
+        std::filesystem::create_directories(m_dir / "proj" / "lib");
+        std::filesystem::create_directories(m_dir / "root" / "inc");
+    }
+    void TearDown() override {
+        std::filesystem::current_path(m_saved);
+        unsetenv("ZINTRA_ROOT");
+    }
+    std::filesystem::path m_saved;
+};
+
+TEST_F(IncludeSearch, LooksBesideTheIncluderFirstThenInTheCurrentFolder) {
+    write("proj/main.zn", "include \"lib/a.zn\"\ninclude \"shared.zn\"\nmain() { fromB; }\n");
+    write("proj/lib/a.zn", "include \"b.zn\"\nint fromA;\n");
+    write("proj/lib/b.zn", "int fromB;\n");
+    write("b.zn", "int wrongB;\n");       // in the current folder: the one beside a.zn wins
+    write("shared.zn", "int shared;\n");  // only in the current folder
+    Compiler compiler;
+    ASSERT_EQ(compiler.compile((m_dir / "proj/main.zn").string()), CompileStatus::Success)
+        << compiler.errorText();
+    const auto& globals = compiler.tables().symbols.globals();
+    ASSERT_EQ(globals.size(), 3u);
+    EXPECT_EQ(globals[0].name, u"fromB");
+    EXPECT_EQ(globals[1].name, u"fromA");
+    EXPECT_EQ(globals[2].name, u"shared");
+}
+
+TEST_F(IncludeSearch, AnErrorNamesTheIncludeFileFoundBesideItsIncluder) {
+    write("proj/main.zn", "include \"lib/a.zn\"\nmain() {}\n");
+    write("proj/lib/a.zn", "int a b;\n");
+    Compiler compiler;
+    ASSERT_EQ(compiler.compile((m_dir / "proj/main.zn").string()), CompileStatus::CompileFailed);
+    EXPECT_EQ(compiler.error()->file, (m_dir / "proj/lib/a.zn").string());
+    EXPECT_EQ(compiler.errorText(), "Error:(1) , expected or missing DEFINE value");
+}
+
+TEST_F(IncludeSearch, ALeadingBackslashGoesUnderTheDeviceRoot) {
+    setenv("ZINTRA_ROOT", (m_dir / "root").c_str(), 1);
+    write("root/inc/c.zn", "int fromRoot;\n");
+    write("proj/inc/c.zn", "int besideMain;\n");
+    write("proj/main.zn", "include \"\\\\inc\\\\c.zn\"\nmain() {}\n");
+    Compiler compiler;
+    ASSERT_EQ(compiler.compile((m_dir / "proj/main.zn").string()), CompileStatus::Success)
+        << compiler.errorText();
+    ASSERT_EQ(compiler.tables().symbols.globals().size(), 1u);
+    EXPECT_EQ(compiler.tables().symbols.globals()[0].name, u"fromRoot");
 }
 
 }  // namespace

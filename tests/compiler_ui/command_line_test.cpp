@@ -59,7 +59,10 @@ TEST_F(CommandLine, ACompileErrorNamesFileAndLine) {
     const std::string source = write("bad.zn", "main() {\n\n  x = 1;\n}\n");
     const Outcome run = zncomp({"--check", source});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, source + ":3: Error:(3) undeclared identifier\n");
+    EXPECT_EQ(run.err, source +
+                           ":3: Error:(3) undeclared identifier\n  x = 1;\n  ^\n"
+                           "note: 'x' is no variable, no function defined above it and no "
+                           "built-in\n");
 }
 
 TEST_F(CommandLine, AMissingMainHasNoLine) {
@@ -74,7 +77,9 @@ TEST_F(CommandLine, AnErrorInAnIncludedFileNamesThatFile) {
     const std::string source = write("main.zn", "include \"" + lib + "\"\nmain() {}\n");
     const Outcome run = zncomp({"--check", source});
     EXPECT_EQ(run.code, 1);
-    EXPECT_EQ(run.err, lib + ":2: Error:(2) , expected or missing DEFINE value\n");
+    EXPECT_EQ(run.err, lib +
+                           ":2: Error:(2) , expected or missing DEFINE value\nint b c;\n"
+                           "      ^\n");
 }
 
 TEST_F(CommandLine, ASourceThatCannotBeLoadedGivesTheLoadersMessage) {
@@ -110,13 +115,47 @@ TEST_F(CommandLine, DisasmListsABuiltApplet) {
     EXPECT_EQ(notApplet.err, source + ": Unknown File Format\n");
 }
 
-TEST_F(CommandLine, WithoutACommandPrintsUsage) {
-    const Outcome none = zncomp({});
-    EXPECT_EQ(none.code, 0);
-    EXPECT_EQ(none.out.rfind("usage: zncomp", 0), 0u);
-    const Outcome wrong = zncomp({"--build"});
-    EXPECT_EQ(wrong.code, 2);
-    EXPECT_EQ(wrong.err.rfind("usage: zncomp", 0), 0u);
+TEST_F(CommandLine, AnUnknownCodePageStopsBeforeCompiling) {
+    const std::string source = write("ok.zn", "main() {}\n");
+    setenv("ZINTRA_CODEPAGE", "CP-NONE", 1);
+    const Outcome bad = zncomp({"--check", source});
+    setenv("ZINTRA_CODEPAGE", "UTF-8", 1);
+    const Outcome utf8 = zncomp({"--check", source});
+    unsetenv("ZINTRA_CODEPAGE");
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_EQ(bad.err.rfind("zncomp: ZINTRA_CODEPAGE=CP-NONE: not a code page iconv knows", 0), 0u)
+        << bad.err;
+    EXPECT_EQ(utf8.code, 0) << utf8.err;
+}
+
+TEST_F(CommandLine, HelpVersionAndWrongCommandsAnswerWithUsageOrVersion) {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* out;  // the start of standard output; "" for none
+        const char* err;  // the start of standard error; "" for none
+    } cases[] = {
+        {{}, 0, "usage: zncomp", ""},
+        {{"--help"}, 0, "usage: zncomp", ""},
+        {{"-h"}, 0, "usage: zncomp", ""},
+        {{"--version"}, 0, "zncomp 0.", ""},
+        {{"--build"}, 2, "", "usage: zncomp"},
+        {{"--bogus", "x.zn"}, 2, "", "usage: zncomp"},
+        {{"--help", "extra"}, 2, "", "usage: zncomp"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = zncomp(c.args);
+        const std::string name = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ(run.code, c.code) << name;
+        EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << name << ": " << run.out;
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << name << ": " << run.err;
+        if (*c.out == 0) {
+            EXPECT_EQ(run.out, "") << name;
+        }
+        if (*c.err == 0) {
+            EXPECT_EQ(run.err, "") << name;
+        }
+    }
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST(Loader, ChecksTheHeaderOfAFile) {
         writeTemp("short.app", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 39));
     EXPECT_EQ(checkAppletHeader(good), HeaderCheck::Ok);
     EXPECT_EQ(checkAppletHeader(foreign), HeaderCheck::UnknownFormat);
-    EXPECT_EQ(checkAppletHeader(shortFile), HeaderCheck::Unreadable);
+    EXPECT_EQ(checkAppletHeader(shortFile), HeaderCheck::TooShort);
     EXPECT_EQ(checkAppletHeader(good.string() + ".missing"), HeaderCheck::Unreadable);
     for (const auto& path : {good, foreign, shortFile})
         std::filesystem::remove(path);

@@ -255,23 +255,6 @@ TEST_F(ConsoleMode, AWrongMagicIsUnknownFileFormatWithExitCodeOne) {
     EXPECT_EQ(r.err, QByteArray("Unknown File Format\n"));
 }
 
-TEST_F(ConsoleMode, AMissingOrShortFileEndsSilentlyWithExitCodeZero) {
-    Script s;
-    std::vector<std::uint8_t> bytes = s.halt().bytes();
-    bytes.resize(39);
-    const QString shortPath = m_dir.filePath(QStringLiteral("short.app"));
-    QFile file(shortPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(bytes.data()), 39);
-    file.close();
-    for (const QString& path : {shortPath, m_dir.filePath(QStringLiteral("missing.app"))}) {
-        const ProcessResult r = runZnrun({QStringLiteral("--console"), path});
-        EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.err, QByteArray());
-        EXPECT_EQ(r.out, QByteArray());
-    }
-}
-
 TEST_F(ConsoleMode, APathWithSpacesIsTheRestOfTheCommandLine) {
     Script s;
     s.putsl(u"spaced").halt();
