@@ -18,6 +18,7 @@ class TemporaryRegistry {
                 ("zintra-registry-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
         useRegistryAt((m_dir / "registry.sqlite3").string());
     }
     ~TemporaryRegistry() {
