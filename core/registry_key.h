@@ -20,9 +20,10 @@ class CRegistryKey {
     CRegistryKey(const CRegistryKey&) = delete;
     CRegistryKey& operator=(const CRegistryKey&) = delete;
 
-    // Opens path below root, creating every missing part. When that fails the key stays closed
-    // and every later call returns the error of a null key.
-    void Open(std::uint32_t root, std::u16string_view path);
+    // Opens path below root in store, creating every missing part. When that fails the key
+    // stays closed and every later call returns the error of a null key. The store must outlive
+    // the open key.
+    void Open(RegistryStore& store, std::uint32_t root, std::u16string_view path);
     void Close();
     bool isOpen() const { return m_key != 0; }
 
@@ -37,6 +38,7 @@ class CRegistryKey {
     std::int32_t GetString(std::u16string_view name, std::u16string& out);
 
   private:
+    RegistryStore* m_store = nullptr;
     RegistryKeyId m_key = 0;
 };
 

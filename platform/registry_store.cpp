@@ -93,9 +93,6 @@ class WriteTransaction {
     bool m_done = false;
 };
 
-std::mutex g_storeMutex;
-std::unique_ptr<RegistryStore> g_store;
-
 }  // namespace
 
 std::u16string foldRegistryName(std::u16string_view name) {
@@ -250,22 +247,6 @@ std::string RegistryStore::configPath() {
         config = std::string(home && *home ? home : ".") + "/.config";
     }
     return config + "/zintra/registry.sqlite3";
-}
-
-RegistryStore& registryStore() {
-    std::lock_guard lock(g_storeMutex);
-    if (!g_store) g_store = std::make_unique<RegistryStore>(RegistryStore::defaultPath());
-    return *g_store;
-}
-
-void useRegistryAt(const std::string& path) {
-    std::lock_guard lock(g_storeMutex);
-    g_store = std::make_unique<RegistryStore>(path);
-}
-
-void closeRegistryStore() {
-    std::lock_guard lock(g_storeMutex);
-    g_store.reset();
 }
 
 }  // namespace zintra

@@ -69,13 +69,6 @@ class RegistryStore {
     sqlite3* m_db = nullptr;
 };
 
-// The store of this process, opened at the default path on first use.
-RegistryStore& registryStore();
-// Points this process's store at another database (tests, and programs given a path).
-void useRegistryAt(const std::string& path);
-// Closes this process's store, if it was opened; the next use opens it again.
-void closeRegistryStore();
-
 // Case folding for key and value names, the same for every character of UTF-16.
 std::u16string foldRegistryName(std::u16string_view name);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/host/message_box_style.h"
+#include "runtime/lib/message_box_style.h"
 
 namespace zintra {
 

@@ -8,7 +8,7 @@
 
 #include <QApplication>
 
-#include "runtime/host/event_queue.h"
+#include "runtime/lib/event_queue.h"
 
 namespace zintra {
 

@@ -176,6 +176,34 @@ void HostRuntime::runMenuCommand(std::uint32_t id) {
     m_bridge.send([this, id] { m_window->command(id); });
 }
 
+QWidget* HostRuntime::window() {
+    return m_window;
+}
+
+void HostRuntime::setTitle(std::u16string_view text) {
+    const QString title = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    m_bridge.post([this, title] { m_window->setWindowTitle(title); });
+}
+
+void HostRuntime::showGraphic() {
+    m_bridge.send([this] {
+        m_window->closeConsole();
+        m_window->canvas().refresh();
+    });
+}
+
+int HostRuntime::setTimer(int id, int milliseconds) {
+    int result = 0;
+    m_bridge.send([&] { result = m_window->setAppletTimer(id, milliseconds); });
+    return result;
+}
+
+int HostRuntime::killTimer(int id) {
+    int result = 0;
+    m_bridge.send([&] { result = m_window->killAppletTimer(id); });
+    return result;
+}
+
 void HostRuntime::appendConsole(std::u16string_view text) {
     if (text.empty()) return;
     m_console.append(text);

@@ -16,13 +16,12 @@
 #include <QSize>
 #include <QString>
 
-#include "runtime/engine/engine_host.h"
 #include "runtime/engine/machine.h"
 #include "runtime/host/bridge.h"
-#include "runtime/host/event_queue.h"
-#include "runtime/host/event_state.h"
 #include "runtime/host/frontend.h"
 #include "runtime/host/shared_text.h"
+#include "runtime/lib/host.h"
+#include "runtime/lib/library_state.h"
 
 namespace zintra {
 
@@ -33,7 +32,7 @@ struct RuntimeOptions {
     QString screenshotPath;  // empty: none
 };
 
-class HostRuntime : public EngineHost {
+class HostRuntime : public Host {
   public:
     // The applet gets this long to reach its next check of the run flag during a shutdown.
     static constexpr std::chrono::milliseconds kShutdownGrace{1000};
@@ -43,9 +42,6 @@ class HostRuntime : public EngineHost {
     ~HostRuntime() override;
     HostRuntime(const HostRuntime&) = delete;
     HostRuntime& operator=(const HostRuntime&) = delete;
-
-    // The runtime behind a machine whose handlers are the host's.
-    static HostRuntime& of(Machine& machine) { return static_cast<HostRuntime&>(machine.host()); }
 
     // In window mode the window must be attached before start(); in console mode the applet may
     // already run, since the window is only ever used from the UI thread's event loop.
@@ -63,39 +59,60 @@ class HostRuntime : public EngineHost {
 
     // The shutdown procedure (WM_CLOSE), on the UI thread; a second call does nothing.
     void shutDown();
-    // The close request of the Quit command and the quit built-in, from any thread.
-    void requestClose();
 
     // EngineHost, on the applet thread.
     void runtimeError(std::optional<std::string_view> message) override;
     void fatalAlert(std::string_view message) override;
 
+    // Host, on the applet thread.
+    LibraryState& state() override { return m_library; }
+    bool send(std::function<void()> f) override { return m_bridge.send(std::move(f)); }
+    void post(std::function<void()> f) override { m_bridge.post(std::move(f)); }
+    QWidget* window() override;
+    void alert(std::u16string_view text) override { m_frontend->alert(text); }
+    void notice(std::u16string_view text, std::u16string_view caption, BoxIcon icon) override {
+        m_frontend->notice(text, caption, icon);
+    }
+    BoxAnswer ask(std::u16string_view text, std::u16string_view caption, BoxStyle style) override {
+        return m_frontend->ask(text, caption, style);
+    }
+    std::u16string readLine(std::u16string_view prompt) override {
+        return m_frontend->readLine(prompt);
+    }
+    void appendConsole(std::u16string_view text) override;
+    void clearConsole() override;
+    void appendAbout(std::u16string_view text) override { m_about.append(text); }
+    void setTitle(std::u16string_view text) override;
+    // showconsole and showabout: the Program menu's command run on the host window, waiting
+    // until its window is closed. In console mode no window opens; the command is recorded.
+    void runMenuCommand(std::uint32_t id) override;
+    void showGraphic() override;
+    void flushConsole() override { m_frontend->flushConsole(); }
+    EventQueue& queue() override { return m_queue; }
+    EventState& events() override { return m_events; }
     // The platform's low-memory request taken from the event queue: the out-of-memory dialog,
     // then the program ends with exit code 0.
-    void lowMemory();
+    void lowMemory() override;
+    int setTimer(int id, int milliseconds) override;
+    int killTimer(int id) override;
+    int screenWidth() const override { return m_screenSize.width(); }
+    int screenHeight() const override { return m_screenSize.height(); }
+    bool consoleMode() const override { return m_options.consoleMode; }
+    bool sleepUnlessStopped(std::chrono::milliseconds duration) override;
+    // The close request of the Quit command and the quit built-in, from any thread.
+    void requestClose() override;
+
     // "Failed to Allocate Memory", the memory pools' report.
     void allocationFailed();
 
-    // showconsole and showabout: the Program menu's command run on the host window, waiting
-    // until its window is closed. In console mode no window opens; the command is recorded.
-    void runMenuCommand(std::uint32_t id);
-    // For built-ins that wait a while (sleep): waits, but returns early, with false, as soon as
-    // the runtime stops, so that a shutdown is never held up by a sleeping applet.
-    bool sleepUnlessStopped(std::chrono::milliseconds duration);
-    void appendConsole(std::u16string_view text);
-    void clearConsole();
-
     void setCommandId(std::uint32_t id) { m_events.commandId = id; }
-    bool consoleMode() const { return m_options.consoleMode; }
     QSize screenSize() const { return m_screenSize; }
     Machine& machine() { return m_machine; }
-    EventQueue& queue() { return m_queue; }
-    EventState& events() { return m_events; }
     SharedText& consoleText() { return m_console; }
     SharedText& aboutText() { return m_about; }
     Bridge& bridge() { return m_bridge; }
     Frontend& frontend() { return *m_frontend; }
-    HostWindow& window() { return *m_window; }
+    HostWindow& hostWindow() { return *m_window; }
 
   private:
     void runAppletThread(std::string path);
@@ -118,6 +135,8 @@ class HostRuntime : public EngineHost {
     std::unique_ptr<Frontend> m_frontend;
     HostWindow* m_window = nullptr;
     std::function<void(int)> m_finished;
+    // Ended after the applet thread (the destructor joins it first): files, then the registry.
+    LibraryState m_library;
     Machine m_machine;
 
     std::thread m_appletThread;

@@ -11,8 +11,9 @@
 
 #include <QMainWindow>
 
-#include "runtime/host/event_queue.h"
-#include "runtime/host/message_box_style.h"
+#include "runtime/lib/event_queue.h"
+#include "runtime/lib/host.h"
+#include "runtime/lib/message_box_style.h"
 
 class QMenu;
 
@@ -21,13 +22,6 @@ namespace zintra {
 class Canvas;
 class ConsoleWindow;
 class HostRuntime;
-
-namespace command {
-inline constexpr std::uint32_t kQuit = 40001;
-inline constexpr std::uint32_t kAbout = 40002;
-inline constexpr std::uint32_t kConsole = 40003;
-inline constexpr std::uint32_t kUserNone = 40009;
-}  // namespace command
 
 class HostWindow : public QMainWindow {
   public:

@@ -4,13 +4,11 @@
 
 #include <QScreen>
 
-#include "platform/registry_store.h"
 #include "runtime/host/command_line.h"
 #include "runtime/host/host_application.h"
-#include "runtime/host/host_handler_table.h"
 #include "runtime/host/host_runtime.h"
 #include "runtime/host/host_window.h"
-#include "runtime/lib/file_handles.h"
+#include "runtime/lib/libraries.h"
 
 namespace {
 
@@ -23,8 +21,7 @@ constexpr std::chrono::milliseconds kLastWait{300};
 int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
     using namespace zintra;
     const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
-    HostRuntime runtime({line.consoleMode, line.screenshotPath}, screenSize,
-                        makeRuntimeHandlerTable());
+    HostRuntime runtime({line.consoleMode, line.screenshotPath}, screenSize, makeHandlerTable());
     runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
     // Without a window to show, the applet starts while the window it may draw into is built.
     if (line.consoleMode) runtime.start(line.appletPath);
@@ -59,11 +56,9 @@ int main(int argc, char** argv) {
     routeQtMessagesToDebugOutput();
 
     HostApplication app(argc, argv);
+    // The runtime is gone when runHost returns: the applet's files are flushed and closed and
+    // the registry is closed.
     const int exitCode = runHost(app, line);
-    // Only now, with the applet thread gone, may the file table and the registry be touched
-    // from here.
-    closeAllFiles();
-    closeRegistryStore();
 #ifndef __SANITIZE_ADDRESS__
     // Tearing the toolkit down costs a console run more than its applet often does (its font
     // database loads its configuration only to free it). What the applet wrote is out and its

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runtime/host/event_queue.h"
+#include "runtime/lib/event_queue.h"
 
 class QEvent;
 

@@ -16,100 +16,21 @@
 #include "platform/code_page.h"
 #include "platform/path_mapping.h"
 #include "runtime/engine/machine.h"
+#include "runtime/lib/file_table.h"
 #include "runtime/lib/files.h"
+#include "runtime/lib/host.h"
+#include "runtime/lib/library_state.h"
 
 namespace zintra {
 
 namespace {
 
-constexpr std::size_t kMaxOpenFiles = 100;
-constexpr std::int32_t kAnsi = 0;
-constexpr std::int32_t kUnicode = 1;
+constexpr std::int32_t kAnsi = kAnsiMode;
+constexpr std::int32_t kUnicode = kUnicodeMode;
 constexpr std::array<std::uint8_t, 2> kByteOrderMark = {0xFF, 0xFE};
 
-struct FileEntry {
-    int fd = -1;  // -1 while the entry holds no file
-    std::int32_t mode = kUnicode;
-    std::int32_t number = 0;
-};
-
-// The open files, packed in positions [0, count). A number is unique among the open files and
-// never changes while its file is open; a close moves the last entry into the freed position.
-// Only the applet thread uses the table, so it has no lock.
-class FileTable {
-  public:
-    // The entry holding the number, or a blank one (no file, Unicode) when none does: the
-    // built-ins then act on nothing, as the platform does on an invalid handle.
-    FileEntry& find(std::int32_t number);
-    bool full() const { return m_count == m_entries.size(); }
-    // Returns the new file's number.
-    std::int32_t add(int fd, std::int32_t mode);
-    void close(std::int32_t number);
-    void closeAll();
-
-  private:
-    bool holds(std::int32_t number) const;
-    std::int32_t newNumber() const;
-
-    std::array<FileEntry, kMaxOpenFiles> m_entries{};
-    std::size_t m_count = 0;
-    FileEntry m_blank;
-};
-
-FileEntry& FileTable::find(std::int32_t number) {
-    for (std::size_t i = 0; i < m_count; ++i)
-        if (m_entries[i].number == number) return m_entries[i];
-    m_blank = FileEntry{};
-    return m_blank;
-}
-
-bool FileTable::holds(std::int32_t number) const {
-    for (std::size_t i = 0; i < m_count; ++i)
-        if (m_entries[i].number == number) return true;
-    return false;
-}
-
-// The platform numbers a file by the count of files open before it. After a close out of order
-// an open file may hold that number already; the new file then takes the lowest free number.
-std::int32_t FileTable::newNumber() const {
-    auto number = static_cast<std::int32_t>(m_count);
-    if (!holds(number)) return number;
-    number = 0;
-    while (holds(number))
-        ++number;
-    return number;
-}
-
-std::int32_t FileTable::add(int fd, std::int32_t mode) {
-    const std::int32_t number = newNumber();
-    m_entries[m_count++] = FileEntry{fd, mode, number};
-    return number;
-}
-
-void FileTable::close(std::int32_t number) {
-    for (std::size_t i = 0; i < m_count; ++i) {
-        if (m_entries[i].number != number) continue;
-        ::close(m_entries[i].fd);
-        m_entries[i] = m_entries[--m_count];
-        m_entries[m_count] = FileEntry{};
-        return;
-    }
-}
-
-// The platform leaves files still open at exit to the process's end; we flush each to the disk
-// first, so that nothing an applet wrote waits in a cache when the program is gone.
-void FileTable::closeAll() {
-    for (std::size_t i = 0; i < m_count; ++i) {
-        ::fsync(m_entries[i].fd);
-        ::close(m_entries[i].fd);
-        m_entries[i] = FileEntry{};
-    }
-    m_count = 0;
-}
-
-FileTable& fileTable() {
-    static FileTable table;
-    return table;
+FileTable& fileTable(Machine& m) {
+    return Host::of(m).state().files();
 }
 
 // A position as the platform reports it: the low 32 bits, -1 when the move fails. The blank
@@ -157,10 +78,10 @@ void readBufferAlert(Machine& m) {
     m.setResultNone();
 }
 
-void fileopen(Machine& m) {
+void fileopenHandler(Machine& m) {
     const std::int32_t mode = m.popInt() == 1 ? kUnicode : kAnsi;
     OwnedString path = m.popString();
-    FileTable& table = fileTable();
+    FileTable& table = fileTable(m);
     // With 100 files open there is no entry for another: refused before anything is created.
     if (table.full()) {
         m.setResultInt(-1);
@@ -177,15 +98,15 @@ void fileopen(Machine& m) {
     m.setResultInt(table.add(fd, mode));
 }
 
-void fileclose(Machine& m) {
-    fileTable().close(m.popInt());
+void filecloseHandler(Machine& m) {
+    fileTable(m).close(m.popInt());
     m.setResultNone();
 }
 
 // count is in bytes in both modes; a count of 0 or less reads nothing.
-void fileread(Machine& m) {
+void filereadHandler(Machine& m) {
     const std::int32_t count = m.popInt();
-    const FileEntry& entry = fileTable().find(m.popInt());
+    const FileEntry& entry = fileTable(m).find(m.popInt());
     if (entry.fd < 0 || count <= 0) {
         m.setResultString(u"");
         return;
@@ -205,10 +126,10 @@ void fileread(Machine& m) {
 
 // Exactly count bytes are written: the encoded text, cut at count, then zero bytes up to count.
 // The zeros stand for the text's terminator and never for memory beyond the text.
-void filewrite(Machine& m) {
+void filewriteHandler(Machine& m) {
     const std::int32_t count = m.popInt();
     OwnedString text = m.popString();
-    const FileEntry& entry = fileTable().find(m.popInt());
+    const FileEntry& entry = fileTable(m).find(m.popInt());
     m.setResultNone();
     if (entry.fd < 0 || count <= 0) return;
     const std::string bytes =
@@ -216,8 +137,8 @@ void filewrite(Machine& m) {
     writePadded(entry.fd, bytesOf(bytes), static_cast<std::size_t>(count));
 }
 
-void filegetlen(Machine& m) {
-    const FileEntry& entry = fileTable().find(m.popInt());
+void filegetlenHandler(Machine& m) {
+    const FileEntry& entry = fileTable(m).find(m.popInt());
     struct stat st {};
     if (entry.fd < 0 || ::fstat(entry.fd, &st) != 0) {
         m.setResultInt(0);
@@ -228,28 +149,28 @@ void filegetlen(Machine& m) {
 
 // The position stays at the new length. A negative length fails the move and nothing is cut
 // (the platform would cut the file where the position stands, which no applet means).
-void filesetlen(Machine& m) {
+void filesetlenHandler(Machine& m) {
     const std::int32_t length = m.popInt();
-    const FileEntry& entry = fileTable().find(m.popInt());
+    const FileEntry& entry = fileTable(m).find(m.popInt());
     m.setResultNone();
     if (entry.fd >= 0) setLength(entry.fd, length);
 }
 
-void fileflush(Machine& m) {
-    const FileEntry& entry = fileTable().find(m.popInt());
+void fileflushHandler(Machine& m) {
+    const FileEntry& entry = fileTable(m).find(m.popInt());
     m.setResultNone();
     if (entry.fd >= 0) flushToDisk(entry.fd);
 }
 
-void filepos(Machine& m) {
-    m.setResultInt(moveTo(fileTable().find(m.popInt()), 0, SEEK_CUR));
+void fileposHandler(Machine& m) {
+    m.setResultInt(moveTo(fileTable(m).find(m.popInt()), 0, SEEK_CUR));
 }
 
 // origin is the platform's move method: 0 from the start, 1 from the position, 2 from the end.
-void fileseek(Machine& m) {
+void fileseekHandler(Machine& m) {
     const std::int32_t origin = m.popInt();
     const std::int32_t offset = m.popInt();
-    const FileEntry& entry = fileTable().find(m.popInt());
+    const FileEntry& entry = fileTable(m).find(m.popInt());
     if (entry.fd < 0) {
         m.setResultInt(0);
         return;
@@ -263,40 +184,36 @@ void fileseek(Machine& m) {
     m.setResultInt(moveTo(entry, offset, kWhence[static_cast<std::size_t>(origin)]));
 }
 
-void fileseekend(Machine& m) {
-    m.setResultInt(moveTo(fileTable().find(m.popInt()), 0, SEEK_END));
+void fileseekendHandler(Machine& m) {
+    m.setResultInt(moveTo(fileTable(m).find(m.popInt()), 0, SEEK_END));
 }
 
 // Only the mode changes: no byte-order mark is written or looked for.
-void filemodeset(Machine& m) {
+void filemodesetHandler(Machine& m) {
     const std::int32_t mode = m.popInt();
-    fileTable().find(m.popInt()).mode = mode != 0 ? kUnicode : kAnsi;
+    fileTable(m).find(m.popInt()).mode = mode != 0 ? kUnicode : kAnsi;
     m.setResultNone();
 }
 
-void filemodeget(Machine& m) {
-    m.setResultInt(fileTable().find(m.popInt()).mode);
+void filemodegetHandler(Machine& m) {
+    m.setResultInt(fileTable(m).find(m.popInt()).mode);
 }
 
 }  // namespace
 
-void closeAllFiles() {
-    fileTable().closeAll();
-}
-
 void registerFileHandleBuiltins(HandlerTable& table) {
-    bindHandlers(table, {{builtinIndex("fileopen"), &fileopen},
-                         {builtinIndex("fileclose"), &fileclose},
-                         {builtinIndex("fileread"), &fileread},
-                         {builtinIndex("filewrite"), &filewrite},
-                         {builtinIndex("filegetlen"), &filegetlen},
-                         {builtinIndex("filesetlen"), &filesetlen},
-                         {builtinIndex("fileflush"), &fileflush},
-                         {builtinIndex("filepos"), &filepos},
-                         {builtinIndex("fileseek"), &fileseek},
-                         {builtinIndex("fileseekend"), &fileseekend},
-                         {builtinIndex("filemodeset"), &filemodeset},
-                         {builtinIndex("filemodeget"), &filemodeget}});
+    bindHandlers(table, {{builtinIndex("fileopen"), &fileopenHandler},
+                         {builtinIndex("fileclose"), &filecloseHandler},
+                         {builtinIndex("fileread"), &filereadHandler},
+                         {builtinIndex("filewrite"), &filewriteHandler},
+                         {builtinIndex("filegetlen"), &filegetlenHandler},
+                         {builtinIndex("filesetlen"), &filesetlenHandler},
+                         {builtinIndex("fileflush"), &fileflushHandler},
+                         {builtinIndex("filepos"), &fileposHandler},
+                         {builtinIndex("fileseek"), &fileseekHandler},
+                         {builtinIndex("fileseekend"), &fileseekendHandler},
+                         {builtinIndex("filemodeset"), &filemodesetHandler},
+                         {builtinIndex("filemodeget"), &filemodegetHandler}});
 }
 
 }  // namespace zintra

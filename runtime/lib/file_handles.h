@@ -5,11 +5,6 @@
 
 namespace zintra {
 
-// Flushes and closes every file the applet left open and empties the table, so that the next
-// fileopen gets number 0 again. The host calls it at exit, after the applet thread has ended:
-// like the built-ins, it must not run while another thread uses the table.
-void closeAllFiles();
-
 void registerFileHandleBuiltins(HandlerTable& table);
 
 }  // namespace zintra

@@ -11,8 +11,7 @@
 #include "platform/code_page.h"
 #include "platform/path_mapping.h"
 #include "runtime/engine/machine.h"
-#include "runtime/host/host_runtime.h"
-#include "runtime/host/host_window.h"
+#include "runtime/lib/host.h"
 
 namespace zintra {
 
@@ -32,25 +31,25 @@ QString toQString(std::u16string_view text) {
 void pickFile(Machine& m, PickerKind kind) {
     const OwnedString filter = m.popString();
     const std::vector<PickerFilter> filters = pickerFilters(filter.view());
-    HostRuntime& runtime = HostRuntime::of(m);
+    Host& host = Host::of(m);
     std::u16string chosen;
-    if (runtime.consoleMode()) {
+    if (host.consoleMode()) {
         // No one sees a dialog in console mode: the path is read as gets reads a line, with
         // the picker's title as the prompt; the end of the input is a cancel.
-        chosen = runtime.frontend().readLine(kind == PickerKind::Open ? u"Open" : u"Save");
+        chosen = host.readLine(kind == PickerKind::Open ? u"Open" : u"Save");
     } else {
         // A shutdown ends the dialog as a cancel, and a closed bridge answers "" at once.
-        runtime.bridge().send([&] { chosen = runFilePicker(&runtime.window(), kind, filters); });
+        host.send([&] { chosen = runFilePicker(host.window(), kind, filters); });
         if (!chosen.empty()) chosen = appletPathOf(utf16ToUtf8(chosen));
     }
     m.setResultString(chosen);
 }
 
-void OpenFileDlg(Machine& m) {
+void OpenFileDlgHandler(Machine& m) {
     pickFile(m, PickerKind::Open);
 }
 
-void SaveFileDlg(Machine& m) {
+void SaveFileDlgHandler(Machine& m) {
     pickFile(m, PickerKind::Save);
 }
 
@@ -130,8 +129,8 @@ std::u16string runFilePicker(QWidget* owner, PickerKind kind,
 }
 
 void registerFilePickerBuiltins(HandlerTable& table) {
-    bindHandlers(table, {{builtinIndex("OpenFileDlg"), &OpenFileDlg},
-                         {builtinIndex("SaveFileDlg"), &SaveFileDlg}});
+    bindHandlers(table, {{builtinIndex("OpenFileDlg"), &OpenFileDlgHandler},
+                         {builtinIndex("SaveFileDlg"), &SaveFileDlgHandler}});
 }
 
 }  // namespace zintra

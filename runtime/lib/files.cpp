@@ -144,7 +144,7 @@ void nullPath(Machine& m, std::string_view line) {
     m.setResultNone();
 }
 
-void CopyFile(Machine& m) {
+void CopyFileHandler(Machine& m) {
     const std::int32_t failIfExists = m.popInt();
     OwnedString source = m.popString();
     OwnedString dest = m.popString();
@@ -160,7 +160,7 @@ void CopyFile(Machine& m) {
     m.setResultInt(copied ? 1 : 0);
 }
 
-void MoveFile(Machine& m) {
+void MoveFileHandler(Machine& m) {
     OwnedString source = m.popString();
     OwnedString dest = m.popString();
     if (dest.isNull()) {
@@ -174,7 +174,7 @@ void MoveFile(Machine& m) {
     m.setResultInt(moveFileData(mapPath(source.view()), mapPath(dest.view())) ? 1 : 0);
 }
 
-void CreateDirectory(Machine& m) {
+void CreateDirectoryHandler(Machine& m) {
     OwnedString path = m.popString();
     if (path.isNull()) {
         nullPath(m, "CreateDirectory() NULL directory path\n");
@@ -183,7 +183,7 @@ void CreateDirectory(Machine& m) {
     m.setResultInt(::mkdir(mapPath(path.view()).c_str(), 0777) == 0 ? 1 : 0);
 }
 
-void RemoveDirectory(Machine& m) {
+void RemoveDirectoryHandler(Machine& m) {
     OwnedString path = m.popString();
     if (path.isNull()) {
         nullPath(m, "RemoveDirectory() NULL directory path\n");
@@ -192,7 +192,7 @@ void RemoveDirectory(Machine& m) {
     m.setResultInt(::rmdir(mapPath(path.view()).c_str()) == 0 ? 1 : 0);
 }
 
-void DeleteFile(Machine& m) {
+void DeleteFileHandler(Machine& m) {
     OwnedString path = m.popString();
     if (path.isNull()) {
         nullPath(m, "DeleteFile() NULL path\n");
@@ -203,7 +203,7 @@ void DeleteFile(Machine& m) {
 
 // The text is read into a zero-filled buffer from the value pool, so that a count the pool
 // cannot hold ends the applet as any other string would. A null path opens nothing: -1.
-void ReadFile(Machine& m) {
+void ReadFileHandler(Machine& m) {
     const std::int32_t count = m.popInt();
     OwnedString path = m.popString();
     const int fd = openAppletFile(mapPath(path.view()), O_RDONLY);
@@ -226,7 +226,7 @@ void ReadFile(Machine& m) {
 }
 
 // The file is neither truncated nor given a byte-order mark: the text overwrites its first bytes.
-void WriteFile(Machine& m) {
+void WriteFileHandler(Machine& m) {
     const std::int32_t creation = m.popInt();
     OwnedString text = m.popString();
     OwnedString path = m.popString();
@@ -242,7 +242,7 @@ void WriteFile(Machine& m) {
     m.setResultInt(written ? 1 : 0);
 }
 
-void GetFileAttr(Machine& m) {
+void GetFileAttrHandler(Machine& m) {
     OwnedString path = m.popString();
     if (path.isNull()) {
         m.runtimeError("function getfileattr: missing file path");
@@ -252,7 +252,7 @@ void GetFileAttr(Machine& m) {
     m.setResultInt(fileAttributeCode(attributeWord(mapPath(path.view()))));
 }
 
-void CreateFile(Machine& m) {
+void CreateFileHandler(Machine& m) {
     const std::int32_t creation = m.popInt();
     OwnedString path = m.popString();
     if (path.isNull()) {
@@ -266,7 +266,7 @@ void CreateFile(Machine& m) {
 }
 
 // The size needs no access to the file's bytes, only to its name; a folder is not a file.
-void GetFileSize(Machine& m) {
+void GetFileSizeHandler(Machine& m) {
     OwnedString path = m.popString();
     if (path.isNull()) {
         nullPath(m, "GetFileSize() NULL FileName\n");
@@ -389,16 +389,16 @@ std::u16string textFromUtf16LeBytes(std::span<const std::uint8_t> bytes) {
 }
 
 void registerFileBuiltins(HandlerTable& table) {
-    bindHandlers(table, {{builtinIndex("CopyFile"), &CopyFile},
-                         {builtinIndex("MoveFile"), &MoveFile},
-                         {builtinIndex("CreateDirectory"), &CreateDirectory},
-                         {builtinIndex("RemoveDirectory"), &RemoveDirectory},
-                         {builtinIndex("ReadFile"), &ReadFile},
-                         {builtinIndex("WriteFile"), &WriteFile},
-                         {builtinIndex("GetFileAttr"), &GetFileAttr},
-                         {builtinIndex("DeleteFile"), &DeleteFile},
-                         {builtinIndex("CreateFile"), &CreateFile},
-                         {builtinIndex("GetFileSize"), &GetFileSize}});
+    bindHandlers(table, {{builtinIndex("CopyFile"), &CopyFileHandler},
+                         {builtinIndex("MoveFile"), &MoveFileHandler},
+                         {builtinIndex("CreateDirectory"), &CreateDirectoryHandler},
+                         {builtinIndex("RemoveDirectory"), &RemoveDirectoryHandler},
+                         {builtinIndex("ReadFile"), &ReadFileHandler},
+                         {builtinIndex("WriteFile"), &WriteFileHandler},
+                         {builtinIndex("GetFileAttr"), &GetFileAttrHandler},
+                         {builtinIndex("DeleteFile"), &DeleteFileHandler},
+                         {builtinIndex("CreateFile"), &CreateFileHandler},
+                         {builtinIndex("GetFileSize"), &GetFileSizeHandler}});
 }
 
 }  // namespace zintra

@@ -1,7 +1,12 @@
-// Binds every window-free built-in library into one table; the host adds its own rows after.
+// Binds every built-in library into one table. Each library registers its handlers in one
+// function; a handler is named after its built-in with "Handler" after it, or after what it
+// does when several built-ins share it.
 #include "runtime/lib/libraries.h"
 
+#include "runtime/lib/console.h"
+#include "runtime/lib/events.h"
 #include "runtime/lib/file_handles.h"
+#include "runtime/lib/file_pickers.h"
 #include "runtime/lib/files.h"
 #include "runtime/lib/math.h"
 #include "runtime/lib/registry.h"
@@ -9,10 +14,13 @@
 
 namespace zintra {
 
-HandlerTable makeLibraryHandlerTable() {
+HandlerTable makeHandlerTable() {
     HandlerTable table = makeEngineHandlerTable();
+    registerConsoleBuiltins(table);
+    registerEventBuiltins(table);
     registerFileBuiltins(table);
     registerFileHandleBuiltins(table);
+    registerFilePickerBuiltins(table);
     registerMathBuiltins(table);
     registerRegistryBuiltins(table);
     registerStringBuiltins(table);

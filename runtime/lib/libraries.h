@@ -1,10 +1,10 @@
-// The handler table of znrun: the engine's own rows plus every library that needs no window.
+// The handler table of znrun: every built-in library bound into one table.
 #pragma once
 
 #include "runtime/engine/builtin_call.h"
 
 namespace zintra {
 
-HandlerTable makeLibraryHandlerTable();
+HandlerTable makeHandlerTable();
 
 }  // namespace zintra

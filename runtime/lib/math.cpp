@@ -1,14 +1,14 @@
 // The math, random and time built-ins. Float functions compute in double precision and narrow
-// once; random numbers come from one process-wide generator seeded from the system's entropy.
+// once; random numbers come from the run's generator, seeded from the system's entropy.
 #include "runtime/lib/math.h"
 
 #include <cmath>
 #include <cstdint>
-#include <mutex>
-#include <random>
 
 #include "core/applet_format.h"
 #include "runtime/engine/machine.h"
+#include "runtime/lib/host.h"
+#include "runtime/lib/library_state.h"
 
 namespace zintra {
 namespace {
@@ -73,90 +73,61 @@ double magnitude(double x) {
 }
 
 // Base first, exponent second in the call, so the exponent is popped first.
-void pow(Machine& m) {
+void powHandler(Machine& m) {
     const double y = m.popFloat();
     const double x = m.popFloat();
     m.setResultFloat(static_cast<float>(std::pow(x, y)));
 }
 
-// The platform's pseudo-random source: one generator for the whole process, seeded once from
-// the system's entropy, so every run draws another sequence and no applet can seed it. The
-// Mersenne Twister yields uniformly distributed 32-bit numbers. The lock only matters for tests
-// that run several machines at once; an applet draws from its one thread.
-struct RandomSource {
-    std::mutex lock;
-    std::mt19937 generator = seededFromEntropy();
-
-    static std::mt19937 seededFromEntropy() {
-        std::random_device entropy;
-        std::seed_seq seed{entropy(), entropy(), entropy(), entropy(),
-                           entropy(), entropy(), entropy(), entropy()};
-        return std::mt19937(seed);
-    }
-};
-
-RandomSource& randomSource() {
-    static RandomSource source;
-    return source;
-}
-
-std::uint32_t drawRandom() {
-    RandomSource& source = randomSource();
-    const std::lock_guard<std::mutex> guard(source.lock);
-    return static_cast<std::uint32_t>(source.generator());
+std::uint32_t drawRandom(Machine& m) {
+    return Host::of(m).state().drawRandom();
 }
 
 // A coin toss: the lowest bit of one draw.
-void rand(Machine& m) {
-    m.setResultInt(static_cast<std::int32_t>(drawRandom() & 1));
+void randHandler(Machine& m) {
+    m.setResultInt(static_cast<std::int32_t>(drawRandom(m) & 1));
 }
 
 // floor(u / 2^32 * n) in double precision: 0 .. n-1 for n > 0; always 0 for n = 0; n .. -1 for
 // n < 0, and 0 only when the draw is 0. The product lies between n and 0, so it fits an int.
-void random(Machine& m) {
+void randomHandler(Machine& m) {
     const std::int32_t n = m.popInt();
-    const double fraction = drawRandom() / 4294967296.0;
+    const double fraction = drawRandom(m) / 4294967296.0;
     m.setResultInt(static_cast<std::int32_t>(std::floor(fraction * n)));
 }
 
 // Each reader takes a fresh reading of the local time, so six calls may mix two instants.
-void getyear(Machine& m) {
+void getyearHandler(Machine& m) {
     m.setResultInt(currentLocalTime().year);
 }
-void getmonth(Machine& m) {
+void getmonthHandler(Machine& m) {
     m.setResultInt(currentLocalTime().month);
 }
-void getday(Machine& m) {
+void getdayHandler(Machine& m) {
     m.setResultInt(currentLocalTime().day);
 }
-void gethour(Machine& m) {
+void gethourHandler(Machine& m) {
     m.setResultInt(currentLocalTime().hour);
 }
-void getmin(Machine& m) {
+void getminHandler(Machine& m) {
     m.setResultInt(currentLocalTime().minute);
 }
-void getsec(Machine& m) {
+void getsecHandler(Machine& m) {
     m.setResultInt(currentLocalTime().second);
 }
 
 }  // namespace
 
-void seedRandomSourceForTesting(std::uint32_t seed) {
-    RandomSource& source = randomSource();
-    const std::lock_guard<std::mutex> guard(source.lock);
-    source.generator.seed(seed);
-}
-
 void registerMathBuiltins(HandlerTable& table) {
     bindHandlers(table, {
-                            {builtinIndex("getyear"), &getyear},
-                            {builtinIndex("getmonth"), &getmonth},
-                            {builtinIndex("getday"), &getday},
-                            {builtinIndex("gethour"), &gethour},
-                            {builtinIndex("getmin"), &getmin},
-                            {builtinIndex("getsec"), &getsec},
-                            {builtinIndex("rand"), &rand},
-                            {builtinIndex("random"), &random},
+                            {builtinIndex("getyear"), &getyearHandler},
+                            {builtinIndex("getmonth"), &getmonthHandler},
+                            {builtinIndex("getday"), &getdayHandler},
+                            {builtinIndex("gethour"), &gethourHandler},
+                            {builtinIndex("getmin"), &getminHandler},
+                            {builtinIndex("getsec"), &getsecHandler},
+                            {builtinIndex("rand"), &randHandler},
+                            {builtinIndex("random"), &randomHandler},
                             {builtinIndex("cos"), &floatFunction<cosine>},
                             {builtinIndex("sin"), &floatFunction<sine>},
                             {builtinIndex("tan"), &floatFunction<tangent>},
@@ -170,7 +141,7 @@ void registerMathBuiltins(HandlerTable& table) {
                             {builtinIndex("log"), &floatFunction<naturalLog>},
                             {builtinIndex("log10"), &floatFunction<decimalLog>},
                             {builtinIndex("sqrt"), &floatFunction<squareRoot>},
-                            {builtinIndex("pow"), &pow},
+                            {builtinIndex("pow"), &powHandler},
                             {builtinIndex("floor"), &floatFunction<roundDown>},
                             {builtinIndex("ceil"), &floatFunction<roundUp>},
                             {builtinIndex("abs"), &floatFunction<magnitude>},

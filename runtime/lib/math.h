@@ -10,8 +10,4 @@ namespace zintra {
 
 void registerMathBuiltins(HandlerTable& table);
 
-// For tests only: restarts the random source from a fixed seed, so that a run of draws can be
-// repeated. Nothing an applet does can reach it; every run otherwise starts from fresh entropy.
-void seedRandomSourceForTesting(std::uint32_t seed);
-
 }  // namespace zintra

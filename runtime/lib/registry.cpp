@@ -6,6 +6,8 @@
 
 #include "core/registry_key.h"
 #include "runtime/engine/machine.h"
+#include "runtime/lib/host.h"
+#include "runtime/lib/library_state.h"
 
 namespace zintra {
 
@@ -25,30 +27,30 @@ KeyArguments popKeyArguments(Machine& m) {
     return {registryRootForCode(root), std::move(path), std::move(name)};
 }
 
-void regwstr(Machine& m) {
+void regwstrHandler(Machine& m) {
     OwnedString value = m.popString();
     KeyArguments args = popKeyArguments(m);
     CRegistryKey key;
-    key.Open(args.root, args.path.view());
+    key.Open(Host::of(m).state().registry(), args.root, args.path.view());
     const std::int32_t result = key.SetString(args.name.view(), value.view());
     key.Close();
     m.setResultInt(result);
 }
 
-void regwint(Machine& m) {
+void regwintHandler(Machine& m) {
     const std::int32_t value = m.popInt();
     KeyArguments args = popKeyArguments(m);
     CRegistryKey key;
-    key.Open(args.root, args.path.view());
+    key.Open(Host::of(m).state().registry(), args.root, args.path.view());
     const std::int32_t result = key.SetInt(args.name.view(), value);
     key.Close();
     m.setResultInt(result);
 }
 
-void regrstr(Machine& m) {
+void regrstrHandler(Machine& m) {
     KeyArguments args = popKeyArguments(m);
     CRegistryKey key;
-    key.Open(args.root, args.path.view());
+    key.Open(Host::of(m).state().registry(), args.root, args.path.view());
     std::u16string text;
     const std::int32_t result = key.GetString(args.name.view(), text);
     key.Close();
@@ -58,10 +60,10 @@ void regrstr(Machine& m) {
         m.setResultNullString();
 }
 
-void regrint(Machine& m) {
+void regrintHandler(Machine& m) {
     KeyArguments args = popKeyArguments(m);
     CRegistryKey key;
-    key.Open(args.root, args.path.view());
+    key.Open(Host::of(m).state().registry(), args.root, args.path.view());
     std::int32_t value = 0;
     const std::int32_t result = key.GetInt(args.name.view(), value);
     key.Close();
@@ -86,10 +88,10 @@ std::uint32_t registryRootForCode(std::int32_t code) {
 }
 
 void registerRegistryBuiltins(HandlerTable& table) {
-    bindHandlers(table, {{builtinIndex("regwstr"), &regwstr},
-                         {builtinIndex("regwint"), &regwint},
-                         {builtinIndex("regrstr"), &regrstr},
-                         {builtinIndex("regrint"), &regrint}});
+    bindHandlers(table, {{builtinIndex("regwstr"), &regwstrHandler},
+                         {builtinIndex("regwint"), &regwintHandler},
+                         {builtinIndex("regrstr"), &regrstrHandler},
+                         {builtinIndex("regrint"), &regrintHandler}});
 }
 
 }  // namespace zintra

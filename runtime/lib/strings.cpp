@@ -111,37 +111,37 @@ void setResultChanged(Machine& m, OwnedString&& text) {
         m.setResultString(std::move(text));
 }
 
-void strlen(Machine& m) {
+void strlenHandler(Machine& m) {
     const OwnedString s = m.popString();
     m.setResultInt(static_cast<std::int32_t>(s.view().size()));
 }
 
-void strupr(Machine& m) {
+void struprHandler(Machine& m) {
     OwnedString s = m.popString();
     mapCase(s.data(), s.view().size(), &towupper_l);
     setResultChanged(m, std::move(s));
 }
 
-void strlwr(Machine& m) {
+void strlwrHandler(Machine& m) {
     OwnedString s = m.popString();
     mapCase(s.data(), s.view().size(), &towlower_l);
     setResultChanged(m, std::move(s));
 }
 
-void strleft(Machine& m) {
+void strleftHandler(Machine& m) {
     const std::int32_t n = m.popInt();
     const OwnedString s = m.popString();
     m.setResultString(clampedRange(s.view(), 0, n));
 }
 
-void strright(Machine& m) {
+void strrightHandler(Machine& m) {
     const std::int32_t n = m.popInt();
     const OwnedString s = m.popString();
     const auto length = static_cast<std::int64_t>(s.view().size());
     m.setResultString(clampedRange(s.view(), length - n, n));
 }
 
-void strmid(Machine& m) {
+void strmidHandler(Machine& m) {
     const std::int32_t n = m.popInt();
     const std::int32_t start = m.popInt();
     const OwnedString s = m.popString();
@@ -149,13 +149,13 @@ void strmid(Machine& m) {
 }
 
 // Reverses the 16-bit characters; surrogate pairs are not kept together.
-void strrvrs(Machine& m) {
+void strrvrsHandler(Machine& m) {
     OwnedString s = m.popString();
     if (!s.isNull()) std::reverse(s.data(), s.data() + s.view().size());
     setResultChanged(m, std::move(s));
 }
 
-void strspn(Machine& m) {
+void strspnHandler(Machine& m) {
     const OwnedString set = m.popString();
     const OwnedString s = m.popString();
     const std::size_t stop = s.view().find_first_not_of(set.view());
@@ -175,7 +175,7 @@ std::int32_t compareLeading(std::u16string_view a, std::u16string_view b, std::i
     return 0;
 }
 
-void strncmp(Machine& m) {
+void strncmpHandler(Machine& m) {
     const std::int32_t n = m.popInt();
     const OwnedString b = m.popString();
     const OwnedString a = m.popString();
@@ -183,14 +183,14 @@ void strncmp(Machine& m) {
 }
 
 // An index outside the string gives the char 0, as if it read the terminator.
-void strgetc(Machine& m) {
+void strgetcHandler(Machine& m) {
     const std::int32_t i = m.popInt();
     const OwnedString s = m.popString();
     m.setResultChar(insideText(s.view(), i) ? narrowChar(s.view()[i]) : std::int8_t{0});
 }
 
 // An index outside the string changes nothing: the result is an unchanged copy.
-void strsetc(Machine& m) {
+void strsetcHandler(Machine& m) {
     const std::int8_t c = m.popChar();
     const std::int32_t i = m.popInt();
     OwnedString s = m.popString();
@@ -208,13 +208,13 @@ std::int32_t findChar(std::u16string_view text, std::int8_t c, bool last) {
     return at == std::u16string_view::npos ? -1 : static_cast<std::int32_t>(at);
 }
 
-void strchr(Machine& m) {
+void strchrHandler(Machine& m) {
     const std::int8_t c = m.popChar();
     const OwnedString s = m.popString();
     m.setResultInt(findChar(s.view(), c, false));
 }
 
-void strrchr(Machine& m) {
+void strrchrHandler(Machine& m) {
     const std::int8_t c = m.popChar();
     const OwnedString s = m.popString();
     m.setResultInt(findChar(s.view(), c, true));
@@ -225,19 +225,19 @@ void setResultClass(Machine& m, int mask) {
     m.setResultInt(classBits(widenChar(c)) & mask);
 }
 
-void isalpha(Machine& m) {
+void isalphaHandler(Machine& m) {
     setResultClass(m, kUpperBit | kLowerBit | kAlphaBit);
 }
 
-void isalphanum(Machine& m) {
+void isalphanumHandler(Machine& m) {
     setResultClass(m, kUpperBit | kLowerBit | kDigitBit | kAlphaBit);
 }
 
-void isupper(Machine& m) {
+void isupperHandler(Machine& m) {
     setResultClass(m, kUpperBit);
 }
 
-void islower(Machine& m) {
+void islowerHandler(Machine& m) {
     setResultClass(m, kLowerBit);
 }
 
@@ -245,23 +245,23 @@ void islower(Machine& m) {
 
 void registerStringBuiltins(HandlerTable& table) {
     bindHandlers(table, {
-                            {builtinIndex("strlen"), &strlen},
-                            {builtinIndex("strupr"), &strupr},
-                            {builtinIndex("strlwr"), &strlwr},
-                            {builtinIndex("strleft"), &strleft},
-                            {builtinIndex("strright"), &strright},
-                            {builtinIndex("strmid"), &strmid},
-                            {builtinIndex("strrvrs"), &strrvrs},
-                            {builtinIndex("strspn"), &strspn},
-                            {builtinIndex("strncmp"), &strncmp},
-                            {builtinIndex("strgetc"), &strgetc},
-                            {builtinIndex("strsetc"), &strsetc},
-                            {builtinIndex("strchr"), &strchr},
-                            {builtinIndex("strrchr"), &strrchr},
-                            {builtinIndex("isalpha"), &isalpha},
-                            {builtinIndex("isalphanum"), &isalphanum},
-                            {builtinIndex("isupper"), &isupper},
-                            {builtinIndex("islower"), &islower},
+                            {builtinIndex("strlen"), &strlenHandler},
+                            {builtinIndex("strupr"), &struprHandler},
+                            {builtinIndex("strlwr"), &strlwrHandler},
+                            {builtinIndex("strleft"), &strleftHandler},
+                            {builtinIndex("strright"), &strrightHandler},
+                            {builtinIndex("strmid"), &strmidHandler},
+                            {builtinIndex("strrvrs"), &strrvrsHandler},
+                            {builtinIndex("strspn"), &strspnHandler},
+                            {builtinIndex("strncmp"), &strncmpHandler},
+                            {builtinIndex("strgetc"), &strgetcHandler},
+                            {builtinIndex("strsetc"), &strsetcHandler},
+                            {builtinIndex("strchr"), &strchrHandler},
+                            {builtinIndex("strrchr"), &strrchrHandler},
+                            {builtinIndex("isalpha"), &isalphaHandler},
+                            {builtinIndex("isalphanum"), &isalphanumHandler},
+                            {builtinIndex("isupper"), &isupperHandler},
+                            {builtinIndex("islower"), &islowerHandler},
                         });
 }
 

@@ -15,7 +15,7 @@ class RegistryKeyTest : public ::testing::Test {
 
 TEST_F(RegistryKeyTest, IntRoundTrip) {
     CRegistryKey key;
-    key.Open(reg::kCurrentUser, u"Software\\Example");
+    key.Open(m_registry.store(), reg::kCurrentUser, u"Software\\Example");
     ASSERT_TRUE(key.isOpen());
     EXPECT_EQ(key.SetInt(u"Count", 42), 0);
     EXPECT_EQ(key.SetInt(u"Negative", -7), 0);
@@ -28,7 +28,7 @@ TEST_F(RegistryKeyTest, IntRoundTrip) {
 
 TEST_F(RegistryKeyTest, MissingValueLeavesTheOutputAlone) {
     CRegistryKey key;
-    key.Open(reg::kCurrentUser, u"Software\\Example");
+    key.Open(m_registry.store(), reg::kCurrentUser, u"Software\\Example");
     std::int32_t value = 1234;
     EXPECT_EQ(key.GetInt(u"Nothing", value), reg::kNotFound);
     EXPECT_EQ(value, 1234);
@@ -39,7 +39,7 @@ TEST_F(RegistryKeyTest, MissingValueLeavesTheOutputAlone) {
 
 TEST_F(RegistryKeyTest, StringLimitIs99Characters) {
     CRegistryKey key;
-    key.Open(reg::kLocalMachine, u"Software\\Limits");
+    key.Open(m_registry.store(), reg::kLocalMachine, u"Software\\Limits");
     const std::u16string fits(99, u'a');
     const std::u16string tooLong(100, u'b');
     EXPECT_EQ(key.SetString(u"Fits", fits), 0);
@@ -54,7 +54,7 @@ TEST_F(RegistryKeyTest, StringLimitIs99Characters) {
 
 TEST_F(RegistryKeyTest, EmptyNameIsTheDefaultValue) {
     CRegistryKey key;
-    key.Open(reg::kClassesRoot, u".app");
+    key.Open(m_registry.store(), reg::kClassesRoot, u".app");
     EXPECT_EQ(key.SetString(u"", u"znapp"), 0);
     EXPECT_EQ(key.SetString(u"", u""), 0);  // the terminator alone
     std::u16string out = u"x";
@@ -67,7 +67,7 @@ TEST_F(RegistryKeyTest, EmptyNameIsTheDefaultValue) {
 
 TEST_F(RegistryKeyTest, ShortStringsReadAsInts) {
     CRegistryKey key;
-    key.Open(reg::kCurrentUser, u"Software\\Mixed");
+    key.Open(m_registry.store(), reg::kCurrentUser, u"Software\\Mixed");
     EXPECT_EQ(key.SetString(u"Letter", u"A"), 0);  // 'A' and its terminator: 4 bytes
     std::int32_t value = 0;
     EXPECT_EQ(key.GetInt(u"Letter", value), 0);
@@ -79,7 +79,7 @@ TEST_F(RegistryKeyTest, ShortStringsReadAsInts) {
 
 TEST_F(RegistryKeyTest, IntsReadAsStringsWithoutTerminator) {
     CRegistryKey key;
-    key.Open(reg::kCurrentUser, u"Software\\Mixed");
+    key.Open(m_registry.store(), reg::kCurrentUser, u"Software\\Mixed");
     EXPECT_EQ(key.SetInt(u"Number", 0x00420041), 0);
     std::u16string out;
     EXPECT_EQ(key.GetString(u"Number", out), 0);
@@ -89,16 +89,16 @@ TEST_F(RegistryKeyTest, IntsReadAsStringsWithoutTerminator) {
 TEST_F(RegistryKeyTest, OpeningForAReadCreatesTheKey) {
     {
         CRegistryKey key;
-        key.Open(reg::kCurrentUser, u"Software\\Fresh\\Deep");
+        key.Open(m_registry.store(), reg::kCurrentUser, u"Software\\Fresh\\Deep");
         std::int32_t value = 0;
         EXPECT_EQ(key.GetInt(u"Missing", value), reg::kNotFound);
     }
     // The key now exists, so a value written through another spelling of the path lands in it.
     CRegistryKey writer;
-    writer.Open(reg::kCurrentUser, u"SOFTWARE\\fresh\\DEEP");
+    writer.Open(m_registry.store(), reg::kCurrentUser, u"SOFTWARE\\fresh\\DEEP");
     EXPECT_EQ(writer.SetInt(u"v", 5), 0);
     CRegistryKey reader;
-    reader.Open(reg::kCurrentUser, u"Software\\Fresh\\Deep");
+    reader.Open(m_registry.store(), reg::kCurrentUser, u"Software\\Fresh\\Deep");
     std::int32_t value = 0;
     EXPECT_EQ(reader.GetInt(u"V", value), 0);
     EXPECT_EQ(value, 5);
@@ -106,9 +106,9 @@ TEST_F(RegistryKeyTest, OpeningForAReadCreatesTheKey) {
 
 TEST_F(RegistryKeyTest, RootsAreSeparate) {
     CRegistryKey a;
-    a.Open(reg::kCurrentUser, u"Software\\Same");
+    a.Open(m_registry.store(), reg::kCurrentUser, u"Software\\Same");
     CRegistryKey b;
-    b.Open(reg::kLocalMachine, u"Software\\Same");
+    b.Open(m_registry.store(), reg::kLocalMachine, u"Software\\Same");
     EXPECT_EQ(a.SetInt(u"v", 1), 0);
     std::int32_t value = 0;
     EXPECT_EQ(b.GetInt(u"v", value), reg::kNotFound);
@@ -117,7 +117,7 @@ TEST_F(RegistryKeyTest, RootsAreSeparate) {
 TEST_F(RegistryKeyTest, NullRootFailsEveryCall) {
     for (std::uint32_t root : {0u, 4u, 0x80000004u, 0xFFFFFFFFu}) {
         CRegistryKey key;
-        key.Open(root, u"Software\\Example");
+        key.Open(m_registry.store(), root, u"Software\\Example");
         EXPECT_FALSE(key.isOpen());
         EXPECT_EQ(key.SetInt(u"v", 1), reg::kInvalidHandle);
         EXPECT_EQ(key.SetString(u"v", u"x"), reg::kInvalidHandle);
@@ -129,7 +129,7 @@ TEST_F(RegistryKeyTest, NullRootFailsEveryCall) {
 
 TEST_F(RegistryKeyTest, ClosedKeyFails) {
     CRegistryKey key;
-    key.Open(reg::kCurrentUser, u"Software\\Example");
+    key.Open(m_registry.store(), reg::kCurrentUser, u"Software\\Example");
     key.Close();
     EXPECT_EQ(key.SetInt(u"v", 1), reg::kInvalidHandle);
 }

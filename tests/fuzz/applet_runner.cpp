@@ -14,6 +14,7 @@
 #include "runtime/engine/machine.h"
 #include "runtime/lib/math.h"
 #include "runtime/lib/strings.h"
+#include "tests/support/recording_host.h"
 
 namespace zintra::fuzz {
 namespace {
@@ -26,18 +27,6 @@ constexpr std::chrono::milliseconds kRunBudget{10};
 // "Running out memory" path instead of being reported as an out-of-memory finding. With 64 MiB
 // the process, sanitizer quarantine included, came within sight of that limit on a grown corpus.
 constexpr std::size_t kValuePoolLimit = 16u * 1024 * 1024;
-
-// Keeps what a run told the user, for the comparison of two runs; shows nothing.
-class ListeningHost : public EngineHost {
-  public:
-    void runtimeError(std::optional<std::string_view> message) override {
-        messages.emplace_back(message ? *message : "<no message>");
-    }
-    void fatalAlert(std::string_view message) override { messages.emplace_back(message); }
-    void debugOutput(std::string_view) override {}
-
-    std::vector<std::string> messages;
-};
 
 // Pops the row's declared arguments as a handler would, so that the stack is used exactly as
 // with the real built-in; the row comes from the Machine's current CallBI.
@@ -156,8 +145,8 @@ struct RunRecord {
 
 RunRecord runOnce(std::span<const std::uint8_t> applet, bool fused, Watchdog& watchdog) {
     static const HandlerTable handlers = makeRepeatableTable();
-    seedRandomSourceForTesting(1);
-    ListeningHost host;
+    test::RecordingHost host;
+    host.state().seedRandom(1);
     Machine machine(host, handlers, kValuePoolLimit);
     machine.setFusedRuns(fused);
     RunRecord record;
@@ -215,7 +204,7 @@ void runBothWaysAndCompare(std::span<const std::uint8_t> applet) {
 void loadAndRun(std::span<const std::uint8_t> applet) {
     static const HandlerTable handlers = makeHarmlessTable();
     static Watchdog watchdog;
-    ListeningHost host;
+    test::RecordingHost host;
     Machine machine(host, handlers, kValuePoolLimit);
     if (machine.load(applet) != LoadResult::Loaded) return;
     watchdog.arm(machine);

@@ -1,10 +1,29 @@
 // The recording host of the tests.
 #include "tests/support/recording_host.h"
 
+#include <thread>
+
 #include "platform/code_page.h"
 #include "runtime/engine/conversions.h"
 
 namespace zintra::test {
+
+namespace {
+
+std::optional<std::uint32_t> g_seedForNewHosts;
+
+}  // namespace
+
+void RecordingHost::seedNewHosts(std::optional<std::uint32_t> seed) {
+    g_seedForNewHosts = seed;
+}
+
+RecordingHost::RecordingHost()
+    : m_state(std::make_unique<LibraryState>()),
+      m_queue(std::make_unique<EventQueue>()),
+      m_events(std::make_unique<EventState>()) {
+    if (g_seedForNewHosts) m_state->seedRandom(*g_seedForNewHosts);
+}
 
 void RecordingHost::runtimeError(std::optional<std::string_view> message) {
     errors.emplace_back(message ? std::string(*message) : "<no message>");
@@ -18,6 +37,55 @@ void RecordingHost::fatalAlert(std::string_view message) {
 
 void RecordingHost::debugOutput(std::string_view text) {
     debugLines.emplace_back(text);
+}
+
+bool RecordingHost::send(std::function<void()> f) {
+    if (uiClosed) return false;
+    f();
+    return true;
+}
+
+void RecordingHost::post(std::function<void()> f) {
+    if (!uiClosed) f();
+}
+
+void RecordingHost::alert(std::u16string_view text) {
+    alerts.push_back(utf16ToUtf8(text));
+}
+
+void RecordingHost::notice(std::u16string_view text, std::u16string_view, BoxIcon) {
+    alerts.push_back(utf16ToUtf8(text));
+}
+
+BoxAnswer RecordingHost::ask(std::u16string_view text, std::u16string_view, BoxStyle) {
+    prompts.push_back(utf16ToUtf8(text));
+    if (answers.empty()) return BoxAnswer::None;
+    const BoxAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::u16string RecordingHost::readLine(std::u16string_view prompt) {
+    prompts.push_back(utf16ToUtf8(prompt));
+    if (lines.empty()) return {};
+    std::u16string line = std::move(lines.front());
+    lines.pop_front();
+    return line;
+}
+
+int RecordingHost::setTimer(int id, int milliseconds) {
+    std::erase_if(timers, [id](const auto& t) { return t.first == id; });
+    timers.emplace_back(id, milliseconds);
+    return 1;
+}
+
+int RecordingHost::killTimer(int id) {
+    return static_cast<int>(std::erase_if(timers, [id](const auto& t) { return t.first == id; }));
+}
+
+bool RecordingHost::sleepUnlessStopped(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+    return true;
 }
 
 std::string describe(const Value& v) {

@@ -1,27 +1,86 @@
-// The engine host of the tests: it records what the engine and the built-ins ask of it instead of
-// showing anything; and a readable description of a Value.
+// The host of the tests: it records what the engine and the built-ins ask of it instead of
+// showing anything, answers prompts and message boxes from scripted answers, runs the UI
+// thread's work on the caller's thread, and owns the libraries' state of one run; and a readable
+// description of a Value.
 #pragma once
 
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "runtime/engine/engine_host.h"
 #include "runtime/engine/value.h"
+#include "runtime/lib/host.h"
+#include "runtime/lib/library_state.h"
 
 namespace zintra::test {
 
-class RecordingHost : public EngineHost {
+class RecordingHost : public Host {
   public:
+    // Every host made after this call seeds its random source with seed (tests that repeat a
+    // run of draws); std::nullopt returns to fresh entropy.
+    static void seedNewHosts(std::optional<std::uint32_t> seed);
+
+    RecordingHost();
+
+    // EngineHost
     void runtimeError(std::optional<std::string_view> message) override;
     void fatalAlert(std::string_view message) override;
     void debugOutput(std::string_view text) override;
+
+    // Host
+    LibraryState& state() override { return *m_state; }
+    bool send(std::function<void()> f) override;
+    void post(std::function<void()> f) override;
+    QWidget* window() override { return nullptr; }
+    void alert(std::u16string_view text) override;
+    void notice(std::u16string_view text, std::u16string_view caption, BoxIcon icon) override;
+    BoxAnswer ask(std::u16string_view text, std::u16string_view caption, BoxStyle style) override;
+    std::u16string readLine(std::u16string_view prompt) override;
+    void appendConsole(std::u16string_view text) override { console += text; }
+    void clearConsole() override { console.clear(); }
+    void appendAbout(std::u16string_view text) override { about += text; }
+    void setTitle(std::u16string_view text) override { title = text; }
+    void runMenuCommand(std::uint32_t id) override { menuCommands.push_back(id); }
+    void showGraphic() override { ++graphicShown; }
+    void flushConsole() override {}
+    EventQueue& queue() override { return *m_queue; }
+    EventState& events() override { return *m_events; }
+    void lowMemory() override { ++lowMemoryRequests; }
+    int setTimer(int id, int milliseconds) override;
+    int killTimer(int id) override;
+    int screenWidth() const override { return screen.first; }
+    int screenHeight() const override { return screen.second; }
+    bool consoleMode() const override { return true; }
+    bool sleepUnlessStopped(std::chrono::milliseconds duration) override;
+    void requestClose() override { ++closeRequests; }
 
     std::vector<std::string> errors;  // "<no message>" for the procedure without one
     std::vector<std::string> fatalAlerts;
     std::vector<std::string> messages;  // errors and fatal alerts together, in order
     std::vector<std::string> debugLines;
+    std::vector<std::string> alerts;   // alert and notice texts (UTF-8), in order
+    std::vector<std::string> prompts;  // ask and readLine texts (UTF-8), in order
+    std::deque<std::u16string> lines;  // readLine answers, taken in order; then ""
+    std::deque<BoxAnswer> answers;     // ask answers, taken in order; then BoxAnswer::None
+    std::u16string console;
+    std::u16string about;
+    std::u16string title;
+    std::vector<std::uint32_t> menuCommands;
+    std::vector<std::pair<int, int>> timers;  // live timers: applet id, milliseconds
+    std::pair<int, int> screen{240, 320};
+    int graphicShown = 0;
+    int lowMemoryRequests = 0;
+    int closeRequests = 0;
+    bool uiClosed = false;  // when set, send runs nothing and returns false, as after a shutdown
+
+  private:
+    // Behind pointers so that a host can be moved out of the function that ran it.
+    std::unique_ptr<LibraryState> m_state;
+    std::unique_ptr<EventQueue> m_queue;
+    std::unique_ptr<EventState> m_events;
 };
 
 // "int 5", "char -56", "float 4.5", "string \"abc\"" (UTF-8), "null string", "none", "return 3",

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "runtime/host/host_application.h"
-#include "runtime/host/host_handler_table.h"
+#include "runtime/lib/libraries.h"
 
 namespace zintra::test {
 
@@ -30,14 +30,13 @@ void HostFixture::start(const Script& script, const HandlerTable* handlers) {
     const std::string path = m_dir.filePath(QStringLiteral("t.app")).toStdString();
     script.write(path);
     m_runtime = std::make_unique<HostRuntime>(RuntimeOptions{}, kScreen,
-                                              handlers ? *handlers : makeRuntimeHandlerTable());
+                                              handlers ? *handlers : makeHandlerTable());
     startPath(path);
 }
 
 void HostFixture::startPath(const std::string& path, bool show) {
     if (!m_runtime)
-        m_runtime =
-            std::make_unique<HostRuntime>(RuntimeOptions{}, kScreen, makeRuntimeHandlerTable());
+        m_runtime = std::make_unique<HostRuntime>(RuntimeOptions{}, kScreen, makeHandlerTable());
     m_window = std::make_unique<HostWindow>(*m_runtime, kScreen);
     m_runtime->attachWindow(*m_window);
     m_runtime->setFinishedHandler([this](int code) { m_exitCode = code; });

@@ -9,7 +9,7 @@
 
 #include "runtime/host/bridge.h"
 #include "runtime/host/command_line.h"
-#include "runtime/host/event_queue.h"
+#include "runtime/lib/event_queue.h"
 
 namespace zintra {
 namespace {

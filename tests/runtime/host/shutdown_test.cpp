@@ -6,7 +6,7 @@
 
 #include "core/builtin_catalogue.h"
 #include "runtime/engine/machine.h"
-#include "runtime/host/host_handler_table.h"
+#include "runtime/lib/libraries.h"
 #include "tests/runtime/host/host_fixture.h"
 
 namespace zintra::test {
@@ -19,7 +19,7 @@ constexpr int kHangLimitMs = 4000;
 // offers it to built-ins that wait.
 void sleepStandIn(Machine& machine) {
     const std::int32_t ms = machine.popInt();
-    HostRuntime::of(machine).sleepUnlessStopped(std::chrono::milliseconds(ms));
+    Host::of(machine).sleepUnlessStopped(std::chrono::milliseconds(ms));
     machine.setResultNone();
 }
 
@@ -94,7 +94,7 @@ class ShutdownMoment : public HostFixture, public testing::WithParamInterface<Mo
 
 TEST_P(ShutdownMoment, ClosingTheWindowEndsTheRuntime) {
     const Moment m = GetParam();
-    HandlerTable handlers = makeRuntimeHandlerTable();
+    HandlerTable handlers = makeHandlerTable();
     bindHandlers(handlers, {{builtinIndex("sleep"), &sleepStandIn}});
     QElapsedTimer clock;
     if (m.opensModal) {
@@ -148,7 +148,7 @@ TEST_F(HostFixture, AnAppletThatAlreadyEndedClosesAtOnce) {
 
 TEST_F(HostFixture, AClosingWindowStaysOpenDuringTheGraceWhileTheAppletStillRuns) {
     // A built-in that ignores the run flag: the window waits out the whole grace period.
-    HandlerTable handlers = makeRuntimeHandlerTable();
+    HandlerTable handlers = makeHandlerTable();
     bindHandlers(handlers,
                  {{builtinIndex("sleep"), [](Machine& machine) {
                        std::this_thread::sleep_for(std::chrono::milliseconds(machine.popInt()));

@@ -23,7 +23,7 @@ void leaveNullString(Machine& m) {
 }
 
 HandlerTable testHandlers() {
-    HandlerTable table = makeLibraryHandlerTable();
+    HandlerTable table = makeHandlerTable();
     table[kVacantBuiltin] = &leaveNullString;
     return table;
 }
@@ -78,11 +78,9 @@ void FileFolderTest::SetUp() {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     m_root = pattern;
     ::setenv("ZINTRA_ROOT", m_root.c_str(), 1);
-    closeAllFiles();
 }
 
 void FileFolderTest::TearDown() {
-    closeAllFiles();
     ::unsetenv("ZINTRA_ROOT");
     // Read-only entries must be writable again before the folder can be removed.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(m_root))

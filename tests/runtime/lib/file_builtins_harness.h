@@ -42,7 +42,7 @@ CallsRun runCalls(const std::vector<Call>& calls, std::size_t valuePoolLimit = 0
 std::string call(std::string_view builtin, const std::vector<Arg>& args);
 
 // A fresh temporary folder made the device root (ZINTRA_ROOT), so that applet paths such as
-// "\a.txt" land in it; the file table is emptied before and after each test.
+// "\a.txt" land in it.
 class FileFolderTest : public ::testing::Test {
   protected:
     void SetUp() override;

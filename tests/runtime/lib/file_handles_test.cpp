@@ -195,14 +195,14 @@ TEST_F(FileHandleTest, AnsiWriteAndRead) {
 
     writeBytes("\\h.txt", bytesOfText("hello"));
     EXPECT_EQ(results({{"fileopen", {u"\\h.txt", 0}},
-                       {"fileread", {1, 3}},
-                       {"fileread", {1, 10}},
-                       {"fileread", {1, 10}},
-                       {"fileseek", {1, 0, 0}},
-                       {"fileread", {1, 0}},
-                       {"fileread", {1, -3}},
-                       {"filepos", {1}}}),
-              Results({"int 1", "string \"hel\"", "string \"lo\"", "string \"\"", "int 0",
+                       {"fileread", {0, 3}},
+                       {"fileread", {0, 10}},
+                       {"fileread", {0, 10}},
+                       {"fileseek", {0, 0, 0}},
+                       {"fileread", {0, 0}},
+                       {"fileread", {0, -3}},
+                       {"filepos", {0}}}),
+              Results({"int 0", "string \"hel\"", "string \"lo\"", "string \"\"", "int 0",
                        "string \"\"", "string \"\"", "int 0"}));
 }
 
@@ -216,8 +216,8 @@ TEST_F(FileHandleTest, AnsiTextGoesThroughTheCodePage) {
     EXPECT_EQ(readBytes("\\cp.txt"), Bytes({0xE9, 0x80, 0xFC, 0x3F}));
 
     writeBytes("\\in.txt", {0x41, 0xC4, 0x9F, 0x00, 0x42});
-    EXPECT_EQ(results({{"fileopen", {u"\\in.txt", 0}}, {"fileread", {1, 5}}}),
-              Results({"int 1", "string \"A\u00c4\u0178\""}));
+    EXPECT_EQ(results({{"fileopen", {u"\\in.txt", 0}}, {"fileread", {0, 5}}}),
+              Results({"int 0", "string \"A\u00c4\u0178\""}));
 }
 
 TEST_F(FileHandleTest, OnlyModeOneIsUnicode) {
@@ -267,11 +267,11 @@ TEST_F(FileHandleTest, SetLengthCutsAndExtends) {
     EXPECT_EQ(readBytes("\\u.txt"), Bytes{}) << "the mark goes with the rest";
 
     EXPECT_EQ(results({{"fileopen", {u"\\a.txt", 0}},
-                       {"filewrite", {1, u"ab", 2}},
-                       {"filesetlen", {1, 5}},
-                       {"filepos", {1}},
-                       {"fileseekend", {1}}}),
-              Results({"int 1", "none", "none", "int 5", "int 5"}));
+                       {"filewrite", {0, u"ab", 2}},
+                       {"filesetlen", {0, 5}},
+                       {"filepos", {0}},
+                       {"fileseekend", {0}}}),
+              Results({"int 0", "none", "none", "int 5", "int 5"}));
     EXPECT_EQ(readBytes("\\a.txt"), Bytes({0x61, 0x62, 0x00, 0x00, 0x00}));
 }
 
@@ -366,21 +366,32 @@ TEST_F(FileHandleTest, ReadBufferTheValuePoolCannotGiveEndsTheRuntime) {
     EXPECT_FALSE(exists("\\after"));
 }
 
-TEST_F(FileHandleTest, CloseAllFilesClosesEveryFileAndStartsNumberingAgain) {
+// The runtime owns its file table: while it lives the applet's files stay open between calls;
+// its end flushes and closes every file left open, and the next runtime numbers from 0 again.
+TEST_F(FileHandleTest, TheRuntimesEndClosesEveryFileAndTheNextNumbersFromZero) {
     const int before = openDescriptors();
-    EXPECT_EQ(results({{"fileopen", {u"\\a.txt", 0}},
-                       {"fileopen", {u"\\b.txt", 1}},
-                       {"fileopen", {u"\\c.txt", 0}},
-                       {"filewrite", {1, u"b", 2}},
-                       {"filewrite", {2, u"c", 1}}}),
-              Results({"int 0", "int 1", "int 2", "none", "none"}));
-    EXPECT_EQ(openDescriptors(), before + 3);
-    closeAllFiles();
+    {
+        const CallsRun run = runCalls({{"fileopen", {u"\\a.txt", 0}},
+                                       {"fileopen", {u"\\b.txt", 1}},
+                                       {"fileopen", {u"\\c.txt", 0}},
+                                       {"filewrite", {1, u"b", 2}},
+                                       {"filewrite", {2, u"c", 1}}});
+        EXPECT_EQ(run.results, Results({"int 0", "int 1", "int 2", "none", "none"}));
+        EXPECT_EQ(openDescriptors(), before + 3);
+    }
     EXPECT_EQ(openDescriptors(), before);
     EXPECT_EQ(readBytes("\\b.txt"), Bytes({0xFF, 0xFE, 0x62, 0x00}));
     EXPECT_EQ(readBytes("\\c.txt"), bytesOfText("c"));
     EXPECT_EQ(results({{"filepos", {1}}, {"fileopen", {u"\\d.txt", 0}}}),
               Results({"int 0", "int 0"}));
+}
+
+// Two runtimes in one process do not see each other's files.
+TEST_F(FileHandleTest, TwoRuntimesHaveTablesOfTheirOwn) {
+    const CallsRun first = runCalls({{"fileopen", {u"\\a.txt", 0}}, {"filewrite", {0, u"a", 1}}});
+    const CallsRun second = runCalls({{"fileopen", {u"\\b.txt", 0}}, {"filegetlen", {0}}});
+    EXPECT_EQ(first.results, Results({"int 0", "none"}));
+    EXPECT_EQ(second.results, Results({"int 0", "int 0"}));  // its own file 0, still empty
 }
 
 }  // namespace

@@ -144,14 +144,14 @@ std::vector<std::int32_t> intResults(const char* builtin, const std::vector<Datu
 // here from the formula: floor(u / 2^32 * n), and the lowest bit for rand.
 TEST(Random, FollowsTheFormulaForEveryKindOfN) {
     for (std::int32_t n : {6, 1, 0, -1, -5, 1000, INT_MAX, INT_MIN}) {
-        seedRandomSourceForTesting(2024);
+        RecordingHost::seedNewHosts(2024);
         std::mt19937 draws(2024);
         for (std::int32_t value : intResults("random", {n}, 300)) {
             const double fraction = static_cast<double>(draws()) / 4294967296.0;
             EXPECT_EQ(value, static_cast<std::int32_t>(std::floor(fraction * n))) << "n = " << n;
         }
     }
-    seedRandomSourceForTesting(7);
+    RecordingHost::seedNewHosts(7);
     std::mt19937 draws(7);
     for (std::int32_t value : intResults("rand", {}, 300))
         EXPECT_EQ(value, static_cast<std::int32_t>(draws() & 1));
@@ -171,7 +171,7 @@ class RandomRange : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(RandomRange, StaysWithin) {
     const RangeCase& c = GetParam();
-    seedRandomSourceForTesting(99);
+    RecordingHost::seedNewHosts(99);
     for (std::int32_t value : intResults("random", {c.n}, 2000)) {
         EXPECT_GE(value, c.low) << "n = " << c.n;
         EXPECT_LE(value, c.high) << "n = " << c.n;
@@ -187,11 +187,13 @@ INSTANTIATE_TEST_SUITE_P(Table, RandomRange,
 // Each face of random(6) comes up about equally often: a chi-square test at the 0.1 % level
 // over 60000 draws. The seed is fixed, so the test cannot fail by chance from run to run.
 TEST(Random, SixFacesAreEquallyLikely) {
-    seedRandomSourceForTesting(31337);
     std::vector<int> counts(6, 0);
-    for (int batch = 0; batch < 3; ++batch)
+    for (std::uint32_t batch = 0; batch < 3; ++batch) {
+        // Each run starts its own source: three seeds, three different runs of draws.
+        RecordingHost::seedNewHosts(31337 + batch);
         for (std::int32_t value : intResults("random", {6}, 20000))
             ++counts.at(static_cast<std::size_t>(value));
+    }
     const double expected = 60000.0 / 6;
     double chiSquare = 0;
     for (int count : counts)
@@ -200,7 +202,7 @@ TEST(Random, SixFacesAreEquallyLikely) {
 }
 
 TEST(Random, RandIsACoinToss) {
-    seedRandomSourceForTesting(4);
+    RecordingHost::seedNewHosts(4);
     int ones = 0;
     const std::vector<std::int32_t> values = intResults("rand", {}, 20000);
     for (std::int32_t value : values) {
@@ -210,13 +212,13 @@ TEST(Random, RandIsACoinToss) {
     EXPECT_NEAR(ones, 10000, 4 * 71);  // four standard deviations of the binomial
 }
 
-// The seed hook restarts the source: the same seed gives the same draws, another seed others.
+// The seed hook makes runs repeatable: the same seed gives the same draws, another seed others.
 TEST(Random, TheTestSeedRepeatsASequence) {
-    seedRandomSourceForTesting(5);
+    RecordingHost::seedNewHosts(5);
     const std::vector<std::int32_t> first = intResults("random", {1000000}, 50);
-    seedRandomSourceForTesting(5);
+    RecordingHost::seedNewHosts(5);
     EXPECT_EQ(intResults("random", {1000000}, 50), first);
-    seedRandomSourceForTesting(6);
+    RecordingHost::seedNewHosts(6);
     EXPECT_NE(intResults("random", {1000000}, 50), first);
 }
 

@@ -38,12 +38,12 @@ TEST_F(RegistryBuiltinsTest, StringLimits) {
 TEST_F(RegistryBuiltinsTest, ReadingAMissingValueLeavesTheKeyBehind) {
     EXPECT_EQ(resultOf("regrint", {2, u"Software\\LeftBehind", u"Nothing"}), Datum{0});
     CRegistryKey key;
-    key.Open(reg::kLocalMachine, u"Software\\LeftBehind");
+    key.Open(m_registry.store(), reg::kLocalMachine, u"Software\\LeftBehind");
     std::int32_t value = 0;
     EXPECT_EQ(key.GetInt(u"Nothing", value), reg::kNotFound);  // the key exists, the value not
     // Opening the key created nothing new: the key found is the one the read made.
-    EXPECT_EQ(registryStore().createKey(reg::kLocalMachine, u"Software\\LeftBehind"),
-              registryStore().createKey(reg::kLocalMachine, u"software\\leftbehind"));
+    EXPECT_EQ(m_registry.store().createKey(reg::kLocalMachine, u"Software\\LeftBehind"),
+              m_registry.store().createKey(reg::kLocalMachine, u"software\\leftbehind"));
 }
 
 TEST_F(RegistryBuiltinsTest, RootCodes) {

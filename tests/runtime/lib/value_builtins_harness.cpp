@@ -69,7 +69,7 @@ Datum datumOf(const Value& v) {
     }
 }
 
-LibraryRun::LibraryRun() : handlers(makeLibraryHandlerTable()) {}
+LibraryRun::LibraryRun() : handlers(makeHandlerTable()) {}
 
 RunOutcome LibraryRun::run(const AppletAssembler& applet, std::size_t valuePoolLimit) {
     machine.emplace(host, handlers, valuePoolLimit);

@@ -1,5 +1,5 @@
 // Message box tables and console answers.
-#include "runtime/host/message_box_style.h"
+#include "runtime/lib/message_box_style.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,8 @@
 // Event translation and the event built-ins.
-#include "runtime/host/event_builtins.h"
+#include "runtime/lib/events.h"
 
 #include "runtime/engine/machine.h"
-#include "runtime/host/host_runtime.h"
-#include "runtime/host/host_window.h"
+#include "runtime/lib/host.h"
 
 namespace zintra {
 
@@ -19,8 +18,8 @@ void setPen(EventState& state, std::uint32_t lParam) {
 
 // The code of one message, with its change of the event state; nullopt for a close or quit,
 // which ends the runtime and leaves the last code as it was.
-std::optional<int> translate(HostRuntime& runtime, const QueuedMessage& m) {
-    EventState& state = runtime.events();
+std::optional<int> translate(Machine& machine, Host& host, const QueuedMessage& m) {
+    EventState& state = host.events();
     switch (m.number) {
         case message::kCommand:
             return 8;
@@ -28,7 +27,7 @@ std::optional<int> translate(HostRuntime& runtime, const QueuedMessage& m) {
             return 7;
         case message::kClose:
         case message::kQuit:
-            runtime.machine().runtimeErrorWithoutMessage();
+            machine.runtimeErrorWithoutMessage();
             return std::nullopt;
         case message::kKeyDown:
             state.key = static_cast<std::uint16_t>(m.wParam);
@@ -55,99 +54,94 @@ std::optional<int> translate(HostRuntime& runtime, const QueuedMessage& m) {
             setPen(state, m.lParam);
             return 6;
         case message::kHibernate:
-            runtime.lowMemory();
+            host.lowMemory();
             return 3;
         default:
             return static_cast<int>(m.number);
     }
 }
 
+// One step of the event translation: take the oldest event (waiting for one if asked), update
+// the event state and return its code. With wait, a cleared run flag ends the wait and the
+// last event code comes back without anything taken; without, an empty queue gives 0.
+int takeEvent(Machine& machine, bool wait) {
+    Host& host = Host::of(machine);
+    EventState& state = host.events();
+    if (wait) host.flushConsole();
+    const std::optional<QueuedMessage> m =
+        wait ? host.queue().waitAndTake([&] { return machine.isRunning(); }) : host.queue().take();
+    if (!m) return wait ? state.lastEvent : 0;
+    if (const std::optional<int> code = translate(machine, host, *m)) state.lastEvent = *code;
+    return state.lastEvent;
+}
+
 // Events until one has the wanted code or the run flag is cleared.
-void waitForCode(HostRuntime& runtime, int wanted) {
-    while (runtime.machine().isRunning())
-        if (takeEvent(runtime, true) == wanted) return;
+void waitForCode(Machine& machine, int wanted) {
+    while (machine.isRunning())
+        if (takeEvent(machine, true) == wanted) return;
 }
 
 void eventHandler(Machine& machine) {
     const bool wait = machine.popInt() != 0;
-    machine.setResultInt(takeEvent(HostRuntime::of(machine), wait));
+    machine.setResultInt(takeEvent(machine, wait));
 }
 
 void keyHandler(Machine& machine) {
-    machine.setResultChar(static_cast<std::int8_t>(HostRuntime::of(machine).events().key & 0xFF));
+    machine.setResultChar(static_cast<std::int8_t>(Host::of(machine).events().key & 0xFF));
 }
 
 void penXHandler(Machine& machine) {
-    machine.setResultInt(HostRuntime::of(machine).events().penX);
+    machine.setResultInt(Host::of(machine).events().penX);
 }
 
 void penYHandler(Machine& machine) {
-    machine.setResultInt(HostRuntime::of(machine).events().penY);
+    machine.setResultInt(Host::of(machine).events().penY);
 }
 
 void commandIdHandler(Machine& machine) {
-    machine.setResultInt(static_cast<std::int32_t>(HostRuntime::of(machine).events().commandId));
+    machine.setResultInt(static_cast<std::int32_t>(Host::of(machine).events().commandId));
 }
 
 void waitpHandler(Machine& machine) {
-    waitForCode(HostRuntime::of(machine), kPenDown);
+    waitForCode(machine, kPenDown);
     machine.setResultInt(1);
 }
 
 void getcHandler(Machine& machine) {
-    HostRuntime& runtime = HostRuntime::of(machine);
-    waitForCode(runtime, kKeyUp);
-    machine.setResultChar(static_cast<std::int8_t>(runtime.events().key & 0xFF));
+    waitForCode(machine, kKeyUp);
+    machine.setResultChar(static_cast<std::int8_t>(Host::of(machine).events().key & 0xFF));
 }
 
 void settimerHandler(Machine& machine) {
     const std::int32_t ms = machine.popInt();
     const std::int32_t id = machine.popInt();
-    HostRuntime& runtime = HostRuntime::of(machine);
-    int result = 0;
-    runtime.bridge().send([&] { result = runtime.window().setAppletTimer(id, ms); });
-    machine.setResultInt(result);
+    machine.setResultInt(Host::of(machine).setTimer(id, ms));
 }
 
 void timeridHandler(Machine& machine) {
-    machine.setResultInt(static_cast<std::int32_t>(HostRuntime::of(machine).events().timerId));
+    machine.setResultInt(static_cast<std::int32_t>(Host::of(machine).events().timerId));
 }
 
 void killtimerHandler(Machine& machine) {
     const std::int32_t id = machine.popInt();
-    HostRuntime& runtime = HostRuntime::of(machine);
-    int result = 0;
-    runtime.bridge().send([&] { result = runtime.window().killAppletTimer(id); });
-    machine.setResultInt(result);
+    machine.setResultInt(Host::of(machine).killTimer(id));
 }
 
 void posteventHandler(Machine& machine) {
     const std::int32_t number = machine.popInt();
-    HostRuntime::of(machine).queue().push({static_cast<std::uint32_t>(number), 0, 0});
+    Host::of(machine).queue().push({static_cast<std::uint32_t>(number), 0, 0});
     machine.setResultNone();
 }
 
 void screenxHandler(Machine& machine) {
-    machine.setResultInt(HostRuntime::of(machine).screenSize().width());
+    machine.setResultInt(Host::of(machine).screenWidth());
 }
 
 void screenyHandler(Machine& machine) {
-    machine.setResultInt(HostRuntime::of(machine).screenSize().height());
+    machine.setResultInt(Host::of(machine).screenHeight());
 }
 
 }  // namespace
-
-int takeEvent(HostRuntime& runtime, bool wait) {
-    EventState& state = runtime.events();
-    Machine& machine = runtime.machine();
-    if (wait) runtime.frontend().flushConsole();
-    const std::optional<QueuedMessage> m =
-        wait ? runtime.queue().waitAndTake([&] { return machine.isRunning(); })
-             : runtime.queue().take();
-    if (!m) return wait ? state.lastEvent : 0;
-    if (const std::optional<int> code = translate(runtime, *m)) state.lastEvent = *code;
-    return state.lastEvent;
-}
 
 void registerEventBuiltins(HandlerTable& table) {
     bindHandlers(table, {

@@ -1,5 +1,5 @@
 // The event queue's ring and its waits.
-#include "runtime/host/event_queue.h"
+#include "runtime/lib/event_queue.h"
 
 namespace zintra {
 

@@ -1,12 +1,8 @@
 // Console text, message boxes, the input window and the console and About windows.
-#include "runtime/host/console_builtins.h"
-
-#include <QString>
+#include "runtime/lib/console.h"
 
 #include "runtime/engine/machine.h"
-#include "runtime/host/canvas.h"
-#include "runtime/host/host_runtime.h"
-#include "runtime/host/host_window.h"
+#include "runtime/lib/host.h"
 
 namespace zintra {
 
@@ -14,7 +10,7 @@ namespace {
 
 void putsHandler(Machine& machine) {
     const OwnedString text = machine.popString();
-    HostRuntime::of(machine).appendConsole(text.view());
+    Host::of(machine).appendConsole(text.view());
     machine.setResultNone();
 }
 
@@ -22,31 +18,29 @@ void putslHandler(Machine& machine) {
     const OwnedString text = machine.popString();
     std::u16string line(text.view());
     line += u"\r\n";
-    HostRuntime::of(machine).appendConsole(line);
+    Host::of(machine).appendConsole(line);
     machine.setResultNone();
 }
 
 void alertHandler(Machine& machine) {
     const OwnedString text = machine.popString();
-    HostRuntime::of(machine).frontend().alert(text.view());
+    Host::of(machine).alert(text.view());
     machine.setResultNone();
 }
 
 void clearHandler(Machine& machine) {
-    HostRuntime::of(machine).clearConsole();
+    Host::of(machine).clearConsole();
     machine.setResultNone();
 }
 
 void getsHandler(Machine& machine) {
     const OwnedString prompt = machine.popString();
-    machine.setResultString(HostRuntime::of(machine).frontend().readLine(prompt.view()));
+    machine.setResultString(Host::of(machine).readLine(prompt.view()));
 }
 
 void titleHandler(Machine& machine) {
     const OwnedString text = machine.popString();
-    HostRuntime& runtime = HostRuntime::of(machine);
-    const QString title = QString::fromUtf16(text.view().data(), text.view().size());
-    runtime.bridge().post([&runtime, title] { runtime.window().setWindowTitle(title); });
+    Host::of(machine).setTitle(text.view());
     machine.setResultNone();
 }
 
@@ -55,40 +49,36 @@ void messageBoxHandler(Machine& machine) {
     const std::int32_t icon = machine.popInt();
     const OwnedString caption = machine.popString();
     const OwnedString text = machine.popString();
-    const BoxAnswer answer = HostRuntime::of(machine).frontend().ask(
-        text.view(), caption.view(), messageBoxStyle(icon, buttons));
+    const BoxAnswer answer =
+        Host::of(machine).ask(text.view(), caption.view(), messageBoxStyle(icon, buttons));
     machine.setResultInt(messageBoxResult(answer));
 }
 
 void confirmHandler(Machine& machine) {
     const OwnedString text = machine.popString();
-    const BoxAnswer answer = HostRuntime::of(machine).frontend().ask(
-        text.view(), u"CONFIRM", {BoxIcon::None, BoxButtons::OkCancel});
+    const BoxAnswer answer =
+        Host::of(machine).ask(text.view(), u"CONFIRM", {BoxIcon::None, BoxButtons::OkCancel});
     machine.setResultInt(confirmResult(answer));
 }
 
 void aboutHandler(Machine& machine) {
     const OwnedString text = machine.popString();
-    HostRuntime::of(machine).aboutText().append(text.view());
+    Host::of(machine).appendAbout(text.view());
     machine.setResultNone();
 }
 
 void showConsoleHandler(Machine& machine) {
-    HostRuntime::of(machine).runMenuCommand(command::kConsole);
+    Host::of(machine).runMenuCommand(command::kConsole);
     machine.setResultNone();
 }
 
 void showGraphicHandler(Machine& machine) {
-    HostRuntime& runtime = HostRuntime::of(machine);
-    runtime.bridge().send([&runtime] {
-        runtime.window().closeConsole();
-        runtime.window().canvas().refresh();
-    });
+    Host::of(machine).showGraphic();
     machine.setResultNone();
 }
 
 void showAboutHandler(Machine& machine) {
-    HostRuntime::of(machine).runMenuCommand(command::kAbout);
+    Host::of(machine).runMenuCommand(command::kAbout);
     machine.setResultNone();
 }
 

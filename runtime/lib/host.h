@@ -1,0 +1,93 @@
+// What the built-in libraries may ask of the program that hosts them: the UI thread, the user,
+// the console and About texts, the event queue and timers, the screen, and the run's end. The
+// runtime host implements it; the tests implement it with a recording stand-in. Libraries reach
+// the host only through this interface, never through the host's own classes.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "runtime/engine/engine_host.h"
+#include "runtime/lib/event_queue.h"
+#include "runtime/lib/event_state.h"
+#include "runtime/lib/message_box_style.h"
+
+class QWidget;
+
+namespace zintra {
+
+class LibraryState;
+class Machine;
+
+// The host window's command ids: the Program menu's items and the User menu's placeholder.
+namespace command {
+inline constexpr std::uint32_t kQuit = 40001;
+inline constexpr std::uint32_t kAbout = 40002;
+inline constexpr std::uint32_t kConsole = 40003;
+inline constexpr std::uint32_t kUserNone = 40009;
+}  // namespace command
+
+class Host : public EngineHost {
+  public:
+    // The host of a machine whose handler table holds library handlers: every such machine is
+    // built with a Host, so this fails (std::bad_cast) only on a wiring mistake.
+    static Host& of(Machine& machine);
+
+    // The libraries' own state for this run: open files, the registry store, the random source.
+    virtual LibraryState& state() = 0;
+
+    // The UI thread. send runs f there and waits until it has returned; it returns false
+    // without running f once the runtime shuts down, and the caller then answers with its
+    // neutral value. post runs f there later. Called on the UI thread, send runs f at once.
+    virtual bool send(std::function<void()> f) = 0;
+    virtual void post(std::function<void()> f) = 0;
+    // The host window, for use on the UI thread only: owner of dialogs and parent of controls.
+    // Null when there is no window (a test host).
+    virtual QWidget* window() = 0;
+
+    // The user: the alert box, a plain message box, a box with buttons (BoxAnswer::None when it
+    // ended without an answer) and the input window of gets (at most 255 characters). In console
+    // mode these use the terminal.
+    virtual void alert(std::u16string_view text) = 0;
+    virtual void notice(std::u16string_view text, std::u16string_view caption, BoxIcon icon) = 0;
+    virtual BoxAnswer ask(std::u16string_view text, std::u16string_view caption,
+                          BoxStyle style) = 0;
+    virtual std::u16string readLine(std::u16string_view prompt) = 0;
+
+    // The console and About texts, the window title, and the Program menu's commands (Console,
+    // About), which wait until their window is closed.
+    virtual void appendConsole(std::u16string_view text) = 0;
+    virtual void clearConsole() = 0;
+    virtual void appendAbout(std::u16string_view text) = 0;
+    virtual void setTitle(std::u16string_view text) = 0;
+    virtual void runMenuCommand(std::uint32_t id) = 0;
+    // Closes the console window and shows the drawing surface.
+    virtual void showGraphic() = 0;
+    // The applet is about to wait: what it printed must be out by now.
+    virtual void flushConsole() = 0;
+
+    // Events: the queue the UI thread fills, the state the event built-ins report, the
+    // platform's low-memory request, and the applet's timers by its own ids (settimer's result,
+    // non-zero on success; killtimer's result).
+    virtual EventQueue& queue() = 0;
+    virtual EventState& events() = 0;
+    virtual void lowMemory() = 0;
+    virtual int setTimer(int id, int milliseconds) = 0;
+    virtual int killTimer(int id) = 0;
+
+    // The device's screen, which the window's drawing area matches.
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+    virtual bool consoleMode() const = 0;
+
+    // Waits, but returns early with false as soon as the runtime stops, so that a shutdown is
+    // never held up by a sleeping applet.
+    virtual bool sleepUnlessStopped(std::chrono::milliseconds duration) = 0;
+    // Closes the host window as its Quit command does, from any thread.
+    virtual void requestClose() = 0;
+};
+
+}  // namespace zintra
