@@ -295,6 +295,19 @@ std::size_t MemoryPool::bytesInUse() const {
     return m_bytesInUse;
 }
 
+bool MemoryPool::charge(std::size_t bytes) {
+    std::lock_guard lock(m_mutex);
+    if (m_byteLimit != 0 && (bytes > m_byteLimit || m_bytesTaken > m_byteLimit - bytes))
+        return false;
+    m_bytesTaken += bytes;
+    return true;
+}
+
+void MemoryPool::discharge(std::size_t bytes) {
+    std::lock_guard lock(m_mutex);
+    m_bytesTaken -= std::min(bytes, m_bytesTaken);
+}
+
 std::size_t MemoryPool::bytesTaken() const {
     std::lock_guard lock(m_mutex);
     return m_bytesTaken;

@@ -58,9 +58,15 @@ class MemoryPool {
     // The bytes asked for when a block of any pool was allocated or last resized.
     static std::size_t requestedBytes(const void* block);
 
+    // Memory that belongs to the applet but lives outside the pool (the console and About texts)
+    // counted against the same limit: false, and nothing counted, when it would pass the limit.
+    bool charge(std::size_t bytes);
+    void discharge(std::size_t bytes);
+
     // The bytes callers asked for in the blocks still allocated (zero when all are released).
     std::size_t bytesInUse() const;
-    // What the pool holds from the C allocator; the limit applies to this.
+    // What the pool holds from the C allocator, and what is charged to it; the limit applies to
+    // this.
     std::size_t bytesTaken() const;
     std::size_t byteLimit() const;
     void setByteLimit(std::size_t bytes);

@@ -116,6 +116,22 @@ TEST_F(MemoryPoolTest, TheLimitCountsSlabsHeadersAndTheAllocatorsOverhead) {
     EXPECT_EQ(g_reports, 5);
 }
 
+// Text kept outside the pool shares its limit: what is charged leaves less for blocks, and a
+// charge that would pass the limit is refused whole.
+TEST_F(MemoryPoolTest, ChargesShareTheLimitWithTheBlocks) {
+    MemoryPool pool(10000);
+    EXPECT_TRUE(pool.charge(6000));
+    EXPECT_FALSE(pool.charge(4001));
+    EXPECT_EQ(pool.allocate(5000), nullptr);
+    void* block = pool.allocate(3000);
+    EXPECT_NE(block, nullptr);
+    pool.discharge(6000);
+    EXPECT_NE(pool.allocate(5000), nullptr);
+    EXPECT_FALSE(pool.charge(SIZE_MAX));
+    MemoryPool unlimited;
+    EXPECT_TRUE(unlimited.charge(SIZE_MAX / 2));
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // What the pool counts is what the C allocator reports as handed out.
 TEST_F(MemoryPoolTest, WhatIsTakenAgreesWithTheAllocator) {

@@ -2,8 +2,11 @@
 // can throw at it: special files, a full disk, signals, endless text. Each case ends promptly
 // with the documented result, never a hang, an abort or memory beyond the limit.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -34,6 +37,27 @@ class Hardening : public testing::Test {
                       int timeLimitMs = 20000) {
         return runZnrun({QStringLiteral("--console"), applet(script)}, {},
                         environmentWithoutDisplay(), timeLimitMs, childSetup);
+    }
+    // The source compiled to an applet in the folder by zncomp (the compiler's headers and Qt's
+    // keywords do not mix in one file).
+    QString compiled(const std::string& source) {
+        const QString sourcePath = m_dir.filePath(QStringLiteral("t.zn"));
+        {
+            QFile file(sourcePath);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(source.c_str());
+        }
+        const QString appletPath = m_dir.filePath(QStringLiteral("t.app"));
+        QProcess zncomp;
+        zncomp.start(QStringLiteral(ZINTRA_BINARY_DIR "/bin/zncomp"),
+                     {QStringLiteral("--build"), sourcePath, QStringLiteral("-o"), appletPath});
+        EXPECT_TRUE(zncomp.waitForFinished(20000));
+        EXPECT_EQ(zncomp.exitCode(), 0) << zncomp.readAllStandardError().constData();
+        return appletPath;
+    }
+    ProcessResult runSource(const std::string& source, const QProcessEnvironment& environment,
+                            const QByteArray& input = {}) {
+        return runZnrun({QStringLiteral("--console"), compiled(source)}, input, environment);
     }
     void writeFile(const char* name, std::size_t bytes) const {
         QFile file(m_dir.filePath(name));
@@ -115,6 +139,125 @@ TEST_F(Hardening, FileBuiltinsRefuseDevicesAndFifosAtOnce) {
     ASSERT_TRUE(r.finished) << "a special file blocked or ran away";
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(r.out, QByteArray("-1\n0\n-1\n-1\n-1\n-1\n0\n-1\n-1\n-1\n-1\n"));
+}
+
+QProcessEnvironment withMemoryLimit(const char* bytes) {
+    QProcessEnvironment environment = environmentWithoutDisplay();
+    environment.insert(QStringLiteral("ZINTRA_MEMORY_LIMIT"), QString::fromLatin1(bytes));
+    return environment;
+}
+
+// A string of 2^20 characters: 2 MiB of value memory.
+const std::string kMegaString =
+    "string s; int i;\n"
+    "main() { s = \"x\"; for (i = 0; i < 20; i++) s = s + s;\n";
+
+// The About text counts against the memory limit: endless appends end with the out-of-memory
+// alert, not with the system's allocator failing or the machine's memory filling.
+TEST_F(Hardening, EndlessAboutTextEndsWithRunningOutMemory) {
+    const ProcessResult r =
+        runSource(kMegaString + "while (1) about(s); }\n", withMemoryLimit("67108864"));
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, QByteArray("ALERT: Running out memory\n"));
+}
+
+// In console mode the console text goes to standard output and no copy of it is kept: 48 Mi
+// characters (96 MiB as text) pass through a process whose values may take 64 MiB.
+TEST_F(Hardening, ConsoleTextThatWentToStandardOutputIsNotKept) {
+    const ProcessResult r =
+        runSource(kMegaString + "for (i = 0; i < 48; i++) puts(s); alert(\"done\"); }\n",
+                  withMemoryLimit("67108864"));
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.err, QByteArray("ALERT: done\n"));
+    EXPECT_EQ(r.out.size(), 48 << 20);
+}
+
+struct SignalCase {
+    int signal;
+    int exitCode;
+};
+
+class Signals : public Hardening, public testing::WithParamInterface<SignalCase> {};
+
+// The applet prints, writes the registry, then loops. What it printed reaches a pipe within a
+// short time although nothing flushes it, and the signal takes the normal way out: the registry
+// is closed (SQLite removes its write-ahead log then) and the exit code is 128 + the signal.
+TEST_P(Signals, EndTheRunThroughTheNormalTeardown) {
+    const QString applet = compiled(
+        "int i;\n"
+        "main() { regwint(1, \"Software\\\\Hardening\", \"n\", 7);\n"
+        "for (i = 0; i < 100; i++) putsl(\"line \" + (string) i);\n"
+        "while (1) i = i + 1; }\n");
+    QProcessEnvironment environment = environmentWithoutDisplay();
+    const std::string registry = path("registry.sqlite3");
+    environment.insert(QStringLiteral("ZINTRA_REGISTRY"), QString::fromStdString(registry));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(znrunPath(), {QStringLiteral("--console"), applet});
+    ASSERT_TRUE(process.waitForStarted());
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains("line 99\n") && clock.elapsed() < 10000) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    EXPECT_TRUE(out.contains("line 99\n")) << "the output stayed in the buffer: " << out.size();
+    EXPECT_TRUE(std::filesystem::exists(registry + "-wal"));
+    ::kill(static_cast<pid_t>(process.processId()), GetParam().signal);
+    ASSERT_TRUE(process.waitForFinished(10000));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), GetParam().exitCode);
+    EXPECT_TRUE(out.startsWith("line 0\nline 1\n"));
+    EXPECT_TRUE(out.endsWith("line 99\n"));
+    EXPECT_FALSE(std::filesystem::exists(registry + "-wal")) << "the registry was not closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(TermIntHup, Signals,
+                         testing::Values(SignalCase{SIGTERM, 143}, SignalCase{SIGINT, 130},
+                                         SignalCase{SIGHUP, 129}));
+
+// Live timers are capped; a restart of a live one and a new one after a kill still work.
+TEST_F(Hardening, TimersBeyondTheCapAreRefused) {
+    const ProcessResult r = runSource(
+        "int i; int n;\n"
+        "main() { for (i = 1; i <= 3000; i++) if (settimer(i, 1000000)) n++;\n"
+        "putsl((string) n); putsl((string) settimer(1, 1000000));\n"
+        "putsl((string) settimer(5000, 1000000)); killtimer(2);\n"
+        "putsl((string) settimer(5000, 1000000)); }\n",
+        environmentWithoutDisplay());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.out, QByteArray("2048\n1\n0\n5000\n"));
+}
+
+// Answers longer than what a prompt keeps are cut as they are read; the next line is intact.
+TEST_F(Hardening, LongAnswersAreCutAndTheRestOfTheLineIsSkipped) {
+    const ProcessResult r = runSource(
+        "main() { putsl((string) strlen(gets(\"?\")));\n"
+        "putsl((string) confirm(\"sure\")); putsl(gets(\"?\")); }\n",
+        environmentWithoutDisplay(),
+        QByteArray(8 << 20, 'x') + "\n" + "cancel" + QByteArray(1 << 20, ' ') + "\nlast\n");
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.out, QByteArray("255\n0\nlast\n"));
+}
+
+// Three bad arguments to one built-in: one alert, the first, and the applet ends.
+TEST_F(Hardening, OneAlertPerRuntimeError) {
+    Script s;
+    s.number(1);
+    for (int i = 0; i < 3; ++i)
+        s.text(u"").call("puts");
+    s.call("regwstr").pop().putsl(u"never").halt();
+    const ProcessResult r = run(s);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, QByteArray());
+    EXPECT_EQ(r.err.count("ALERT: "), 1) << r.err.constData();
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/memory_pool.h"
 #include "runtime/host/bridge.h"
 #include "runtime/host/command_line.h"
+#include "runtime/host/shared_text.h"
 #include "runtime/lib/event_queue.h"
 
 namespace zintra {
@@ -51,6 +53,28 @@ TEST(EventQueue, AWaitEndsEmptyWhenItsPredicateTurnsFalseAndWakeIsCalled) {
     });
     EXPECT_FALSE(queue.waitAndTake([&] { return running.load(); }).has_value());
     stopper.join();
+}
+
+// The console and About texts count against the applet's memory limit: growth past it is
+// refused and the text stays whole; clearing gives the memory back.
+TEST(SharedText, GrowsOnlyWithinThePoolsLimitAndGivesItBackWhenCleared) {
+    MemoryPool pool(1 << 20);
+    SharedText text;
+    text.chargeTo(pool);
+    const std::u16string line(1000, u'x');
+    std::size_t appended = 0;
+    while (text.append(line))
+        ++appended;
+    EXPECT_GT(appended * 2000, std::size_t{1} << 18);  // a geometric block: at least a quarter
+    EXPECT_LE(appended * 2000, std::size_t{1} << 20);
+    EXPECT_LE(pool.bytesTaken(), std::size_t{1} << 20);
+    EXPECT_EQ(text.snapshot().size(), appended * 1000);
+    EXPECT_EQ(pool.allocate(std::size_t{1} << 19), nullptr);
+
+    text.clear();
+    EXPECT_EQ(pool.bytesTaken(), 0u);
+    EXPECT_TRUE(text.append(line));
+    EXPECT_EQ(text.snapshot(), line);
 }
 
 TEST(Bridge, ASendRunsOnTheUiThreadAndWaitsForIt) {
