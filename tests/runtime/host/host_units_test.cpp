@@ -1,6 +1,12 @@
 // The host's pieces on their own: the event queue's ring and waits, the bridge's sends when it
 // closes, and the command line.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <thread>
 
 #include <QTest>
@@ -10,6 +16,7 @@
 #include "core/memory_pool.h"
 #include "runtime/host/bridge.h"
 #include "runtime/host/command_line.h"
+#include "runtime/host/console_frontend.h"
 #include "runtime/host/shared_text.h"
 #include "runtime/lib/event_queue.h"
 
@@ -75,6 +82,55 @@ TEST(SharedText, GrowsOnlyWithinThePoolsLimitAndGivesItBackWhenCleared) {
     EXPECT_EQ(pool.bytesTaken(), 0u);
     EXPECT_TRUE(text.append(line));
     EXPECT_EQ(text.snapshot(), line);
+}
+
+// A stream of 128 MiB of 'x' and then "\nok\n", made as it is read.
+std::FILE* endlessLine() {
+    struct Source {
+        std::size_t left = std::size_t{128} << 20;
+        const char* tail = "\nok\n";
+    };
+    cookie_io_functions_t functions{};
+    functions.read = [](void* cookie, char* buffer, std::size_t size) -> ssize_t {
+        auto* source = static_cast<Source*>(cookie);
+        std::size_t n = 0;
+        for (; n < size && source->left > 0; ++n, --source->left)
+            buffer[n] = 'x';
+        for (; n < size && *source->tail; ++n)
+            buffer[n] = *source->tail++;
+        return static_cast<ssize_t>(n);
+    };
+    return fopencookie(new Source, "r", functions);
+}
+
+std::size_t addressSpaceInUse() {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// An answer line far longer than memory allows is read through, keeping only what an answer
+// holds; the next line is read whole. In a child whose address space may grow by 64 MiB only.
+TEST(ConsoleFrontend, AnEndlessAnswerLineTakesNoMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own reservations make an address-space limit meaningless";
+#endif
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::size_t room = addressSpaceInUse() + (std::size_t{64} << 20);
+        const struct rlimit limit = {room, room};
+        ::setrlimit(RLIMIT_AS, &limit);
+        SharedText console;
+        std::FILE* err = std::fopen("/dev/null", "w");
+        ConsoleFrontend frontend(console, endlessLine(), err, err);
+        const bool cut = frontend.readLine(u"") == std::u16string(255, u'x');
+        const bool next = frontend.readLine(u"") == u"ok";
+        ::_exit(cut && next ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(Bridge, ASendRunsOnTheUiThreadAndWaitsForIt) {
