@@ -6,15 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "compiler/applet_writer.h"
 #include "compiler/compiler.h"
 #include "compiler/disassembler.h"
 #include "compiler/error_report.h"
 #include "platform/code_page.h"
+#include "platform/regular_file.h"
 
 extern char** environ;
 
@@ -50,7 +49,7 @@ int report(const Compiler& compiler, CompileStatus status, const std::string& pa
             err << path << ": " << compiler.loadMessage() << "\n";
             return 1;
         case CompileStatus::WriteFailed:
-            err << outputPath << ": cannot write the applet\n";
+            err << outputPath << ": " << compiler.writeMessage() << "\n";
             return 1;
         case CompileStatus::CompileFailed:
             break;
@@ -81,16 +80,36 @@ int runApplet(const std::string& appletPath, std::ostream& err) {
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
 }
 
+// An applet is never larger than its header and four sections of the largest size.
+constexpr std::size_t kMaxAppletBytes = kHeaderSize + 4 * std::size_t{kMaxSectionBytes};
+
 int disassemble(const std::string& path, std::ostream& out, std::ostream& err) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        err << path << ": cannot open the file\n";
+    std::string bytes;
+    const char* failure = nullptr;
+    switch (readRegularFile(path, kMaxAppletBytes, bytes)) {
+        case FileRead::Ok:
+            break;
+        case FileRead::CannotOpen:
+            failure = "cannot open the file";
+            break;
+        case FileRead::Folder:
+        case FileRead::NotRegular:
+            failure = "not a regular file";
+            break;
+        case FileRead::TooLarge:
+            failure = "too large to be an applet";
+            break;
+        case FileRead::CannotRead:
+            failure = "cannot read the file";
+            break;
+    }
+    if (failure) {
+        err << path << ": " << failure << "\n";
         return 1;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
     std::string problem;
-    const AppletImage applet = readAppletImage(bytes, problem);
+    const AppletImage applet = readAppletImage(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), problem);
     if (!problem.empty()) {
         err << path << ": " << problem << "\n";
         return 1;

@@ -151,16 +151,23 @@ void Machine::freeStack() {
     m_stackBase = m_stackTop = m_stackEnd = nullptr;
 }
 
+// The first error stops the applet and is the one reported: a built-in that goes on popping
+// bad arguments after it raises no second alert.
 void Machine::runtimeError(std::string_view message) {
-    stop();
-    if (m_outcome != RunOutcome::OutOfMemory) m_outcome = RunOutcome::RuntimeError;
+    if (!firstError()) return;
     m_host.runtimeError(message);
 }
 
 void Machine::runtimeErrorWithoutMessage() {
-    stop();
-    if (m_outcome != RunOutcome::OutOfMemory) m_outcome = RunOutcome::RuntimeError;
+    if (!firstError()) return;
     m_host.runtimeError(std::nullopt);
+}
+
+bool Machine::firstError() {
+    stop();
+    if (m_outcome == RunOutcome::RuntimeError || m_outcome == RunOutcome::OutOfMemory) return false;
+    m_outcome = RunOutcome::RuntimeError;
+    return true;
 }
 
 void Machine::outOfMemory() {

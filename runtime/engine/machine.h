@@ -110,6 +110,8 @@ class Machine {
     bool growStack(std::int64_t room);
     void storeResult(Value v);
     void invalidApplet(std::string_view what, std::uint32_t address);
+    // Stops the applet; true only for the run's first error, which is the one reported.
+    bool firstError();
 
     // Declared first so that it is destroyed last: every string lives in it.
     MemoryPool m_valuePool;

@@ -132,12 +132,21 @@ void ConsoleFrontend::writeError(std::u16string_view text) {
     std::fflush(m_err);
 }
 
+// Only what an answer can hold is kept: 255 characters of UTF-16 take at most three bytes each
+// in UTF-8. The rest of the line is read and dropped, so an endless line (/dev/zero) costs no
+// memory.
 std::string ConsoleFrontend::readInputLine() {
+    constexpr auto kKeptBytes = static_cast<std::size_t>(3 * InputWindow::kTextLimit);
     std::string line;
+    bool cut = false;
     int c;
-    while ((c = std::fgetc(m_in)) != EOF && c != '\n')
-        line.push_back(static_cast<char>(c));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    while ((c = std::fgetc(m_in)) != EOF && c != '\n') {
+        if (line.size() < kKeptBytes)
+            line.push_back(static_cast<char>(c));
+        else
+            cut = true;
+    }
+    if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
 

@@ -66,6 +66,9 @@ class HostRuntime : public Host {
 
     // The shutdown procedure (WM_CLOSE), on the UI thread; a second call does nothing.
     void shutDown();
+    // SIGTERM, SIGINT or SIGHUP, on the UI thread: the shutdown procedure, and the exit code
+    // becomes 128 + the signal.
+    void endBySignal(int signal);
 
     // EngineHost, on the applet thread.
     void runtimeError(std::optional<std::string_view> message) override;
@@ -86,9 +89,11 @@ class HostRuntime : public Host {
     std::u16string readLine(std::u16string_view prompt) override {
         return m_frontend->readLine(prompt);
     }
+    // Both texts count against the applet's memory limit; passing it ends the applet with
+    // "Running out memory".
     void appendConsole(std::u16string_view text) override;
     void clearConsole() override;
-    void appendAbout(std::u16string_view text) override { m_about.append(text); }
+    void appendAbout(std::u16string_view text) override;
     void setTitle(std::u16string_view text) override;
     // showconsole and showabout: the Program menu's command run on the host window, waiting
     // until its window is closed. In console mode no window opens; the command is recorded.
@@ -162,7 +167,8 @@ class HostRuntime : public Host {
     std::condition_variable m_stopped;
     std::atomic<bool> m_errorShown{false};
 
-    bool m_shutdownStarted = false;  // UI thread only, as the two below
+    int m_signalExitCode = 0;  // UI thread only, as the three below; 0: no signal
+    bool m_shutdownStarted = false;
     bool m_shutdownCompleted = false;
     bool m_finishCalled = false;
 };

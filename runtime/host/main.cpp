@@ -9,6 +9,7 @@
 #include "runtime/host/host_application.h"
 #include "runtime/host/host_runtime.h"
 #include "runtime/host/host_window.h"
+#include "runtime/host/signal_watcher.h"
 #include "runtime/host/source_applet.h"
 #include "runtime/lib/libraries.h"
 
@@ -45,6 +46,7 @@ int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
     const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
     HostRuntime runtime({line.consoleMode, line.screenshotPath}, screenSize, makeHandlerTable());
     runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
+    const SignalWatcher watcher([&runtime](int signal) { runtime.endBySignal(signal); });
     // Without a window to show, the applet starts while the window it may draw into is built.
     if (line.consoleMode) startApplet(runtime, line);
     HostWindow window(runtime, screenSize);

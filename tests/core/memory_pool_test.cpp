@@ -2,6 +2,7 @@
 #include "core/memory_pool.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -77,21 +78,72 @@ TEST_F(MemoryPoolTest, ExhaustionReportsOnceAfterTwoAttempts) {
     EXPECT_EQ(pool.allocate(600), nullptr);
     EXPECT_EQ(g_lowMemoryCalls, 1);  // one retry between the two attempts
     EXPECT_EQ(g_reports, 1);
-    EXPECT_NE(pool.allocate(400), nullptr);  // what still fits is given
+    EXPECT_NE(pool.allocate(300), nullptr);  // what still fits is given
     EXPECT_EQ(g_reports, 1);
 }
 
 TEST_F(MemoryPoolTest, FailedGrowthKeepsTheOldBlock) {
-    MemoryPool pool(64);
-    auto* p = static_cast<std::uint8_t*>(pool.allocate(32));
+    MemoryPool pool(4096);
+    auto* p = static_cast<std::uint8_t*>(pool.allocate(1024));
     p[0] = 42;
-    EXPECT_EQ(pool.reallocate(p, 65), nullptr);
+    EXPECT_EQ(pool.reallocate(p, 4096), nullptr);
     EXPECT_EQ(g_reports, 1);
     EXPECT_EQ(p[0], 42);
-    EXPECT_EQ(pool.bytesInUse(), 32u);
+    EXPECT_EQ(pool.bytesInUse(), 1024u);
     pool.release(p);
     EXPECT_EQ(pool.bytesInUse(), 0u);
+    EXPECT_EQ(pool.bytesTaken(), 0u);
 }
+
+// The limit bounds what the pool takes from the system, not what its callers asked for: a
+// million one-character strings ask for 4 MB but take eight times that in blocks and headers.
+TEST_F(MemoryPoolTest, TheLimitCountsSlabsHeadersAndTheAllocatorsOverhead) {
+    constexpr std::size_t kLimit = 1 << 20;
+    const struct {
+        std::size_t bytes;
+        std::size_t leastCost;  // what each block takes at least, header included
+    } cases[] = {{1, 32}, {4, 32}, {200, 224}, {1000, 1040}, {100000, 100032}};
+    for (const auto& c : cases) {
+        MemoryPool pool(kLimit);
+        std::size_t count = 0;
+        while (pool.allocate(c.bytes))
+            ++count;
+        EXPECT_LE(pool.bytesTaken(), kLimit) << c.bytes;
+        EXPECT_LE(count * c.leastCost, kLimit) << c.bytes;
+        // Not stricter than it must be: at most a slab, or one block, is refused early.
+        EXPECT_GE(count * c.leastCost + 66 * 1024 + c.leastCost + 4096, kLimit) << c.bytes;
+    }
+    EXPECT_EQ(g_reports, 5);
+}
+
+// Text kept outside the pool shares its limit: what is charged leaves less for blocks, and a
+// charge that would pass the limit is refused whole.
+TEST_F(MemoryPoolTest, ChargesShareTheLimitWithTheBlocks) {
+    MemoryPool pool(10000);
+    EXPECT_TRUE(pool.charge(6000));
+    EXPECT_FALSE(pool.charge(4001));
+    EXPECT_EQ(pool.allocate(5000), nullptr);
+    void* block = pool.allocate(3000);
+    EXPECT_NE(block, nullptr);
+    pool.discharge(6000);
+    EXPECT_NE(pool.allocate(5000), nullptr);
+    EXPECT_FALSE(pool.charge(SIZE_MAX));
+    MemoryPool unlimited;
+    EXPECT_TRUE(unlimited.charge(SIZE_MAX / 2));
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// What the pool counts is what the C allocator reports as handed out.
+TEST_F(MemoryPoolTest, WhatIsTakenAgreesWithTheAllocator) {
+    MemoryPool pool;
+    const std::size_t before = mallinfo2().uordblks;
+    for (std::size_t i = 0; i < 20000; ++i)
+        ASSERT_NE(pool.allocate(i % 600), nullptr);
+    const std::size_t handedOut = mallinfo2().uordblks - before;
+    EXPECT_GE(pool.bytesTaken() * 100, handedOut * 98);
+    EXPECT_LE(pool.bytesTaken() * 100, handedOut * 102);
+}
+#endif
 
 TEST_F(MemoryPoolTest, ImpossibleSizesFailWithoutCrashing) {
     MemoryPool pool;  // no limit: the request itself is absurd
