@@ -3,9 +3,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include "compiler/applet_writer.h"
 #include "compiler/compiler.h"
 #include "compiler/disassembler.h"
+#include "compiler_ui/program_paths.h"
 
 extern char** environ;
 
@@ -20,15 +19,11 @@ namespace zintra {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zncomp --check FILE.zn\n"
+    "usage: zncomp [FILE.zn]          (the compiler dialog)\n"
+    "       zncomp --check FILE.zn\n"
     "       zncomp --build FILE.zn [-o OUT.app]\n"
     "       zncomp --run FILE.zn\n"
     "       zncomp --disasm FILE.app\n";
-
-int usage(std::ostream& stream, int code) {
-    stream << kUsage;
-    return code;
-}
 
 // Prints why a compile or build did not succeed; 0 when it did.
 int report(const Compiler& compiler, CompileStatus status, const std::string& path,
@@ -95,14 +90,9 @@ int disassemble(const std::string& path, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-std::string runtimeProgram() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path beside = self.parent_path() / "znrun";
-        if (::access(beside.c_str(), X_OK) == 0) return beside.string();
-    }
-    return "znrun";
+int usage(std::ostream& stream, int code) {
+    stream << kUsage;
+    return code;
 }
 
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
