@@ -96,11 +96,16 @@ void CompilerDialog::buildControls() {
 
     auto* version = new QLineEdit(QString("Version: 1.281"), this);
     version->setReadOnly(true);
-    // Without a frame the whole text fits the original's 48 units in the usual fonts.
     version->setFrame(false);
-    version->setCursorPosition(0);
     version->setFocusPolicy(Qt::ClickFocus);
     place(version, 1016, {40, 136, 48, 14});
+    // Fonts here are wider than the original's: the field grows to the left, where there is
+    // room, until the whole text shows.
+    QRect versionAt = version->geometry();
+    const int needed = version->fontMetrics().horizontalAdvance(version->text()) + 8;
+    if (needed > versionAt.width()) versionAt.setLeft(versionAt.right() - needed);
+    version->setGeometry(versionAt);
+    version->setCursorPosition(0);
     button("Exit", 1, {95, 136, 50, 14}, [this] { exitDialog(); });
 
     m_target->setFocus();
