@@ -3,15 +3,16 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "compiler/applet_writer.h"
 #include "compiler/compiler.h"
 #include "compiler/disassembler.h"
 #include "compiler/error_report.h"
+#include "compiler_ui/program_paths.h"
 #include "platform/code_page.h"
 #include "platform/regular_file.h"
 
@@ -21,7 +22,8 @@ namespace zintra {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zncomp --check FILE.zn\n"
+    "usage: zncomp [FILE.zn]          (the compiler dialog)\n"
+    "       zncomp --check FILE.zn\n"
     "       zncomp --build FILE.zn [-o OUT.app]\n"
     "       zncomp --run FILE.zn\n"
     "       zncomp --disasm FILE.app\n"
@@ -33,11 +35,6 @@ constexpr const char* kUsage =
     "  --disasm  list an applet's header, code, floats, strings and globals\n"
     "\n"
     "Exit codes: 0 done, 1 compile or file error, 2 bad command line.\n";
-
-int usage(std::ostream& stream, int code) {
-    stream << kUsage;
-    return code;
-}
 
 // Prints why a compile or build did not succeed; 0 when it did.
 int report(const Compiler& compiler, CompileStatus status, const std::string& path,
@@ -120,14 +117,9 @@ int disassemble(const std::string& path, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-std::string runtimeProgram() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path beside = self.parent_path() / "znrun";
-        if (::access(beside.c_str(), X_OK) == 0) return beside.string();
-    }
-    return "znrun";
+int usage(std::ostream& stream, int code) {
+    stream << kUsage;
+    return code;
 }
 
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
