@@ -186,6 +186,7 @@ void CompilerDialog::startWorker(Command command) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_worker = std::thread([this, command, path, appletPath] {
+            if (m_services.beforeCompile) m_services.beforeCompile();
             const CompileStatus status = command == Command::Compile
                                              ? m_compiler.compile(path)
                                              : m_compiler.build(path, appletPath);

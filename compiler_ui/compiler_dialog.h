@@ -27,6 +27,9 @@ struct DialogServices {
     // Doc opens the first of these files that exists.
     std::vector<std::string> userGuidePaths;
     std::function<void(const QUrl&)> openUrl;
+    // Runs on the worker thread before each compile, when set: tests hold a compile there to
+    // see the dialog while it runs.
+    std::function<void()> beforeCompile;
 };
 
 class CompilerDialog : public QDialog {

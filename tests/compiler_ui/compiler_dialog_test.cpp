@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <memory>
 #include <vector>
 
@@ -347,20 +349,23 @@ class PaintCounter : public QObject {
     }
 };
 
-// The source is a named pipe: the compile cannot finish before the test writes it, so the test
-// sees the dialog during the compile for as long as it likes.
+// The compile is held on its worker thread until the test lets it go, so the test sees the
+// dialog during the compile for as long as it likes.
 TEST_F(CompilerDialogTest, WhileACompileRunsTheDialogPaintsShowsTheBusyCursorAndTakesNoCommand) {
-    const std::string pipe = (m_dir / "slow.zn").string();
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    setTarget(QString::fromStdString(pipe));
+    const std::string source = write("slow.zn", kBadSource);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    m_services.beforeCompile = [released] { released.wait(); };
+    setTarget(QString::fromStdString(source));
     auto* recent = control<QComboBox>(kRecent);
     PaintCounter counter;
     dialog().installEventFilter(&counter);
 
     click(kCompile);
-    ASSERT_TRUE(dialog().isBusy());
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // No early return from here on: the worker waits for the release below.
+    EXPECT_TRUE(dialog().isBusy());
+    const QCursor* cursor = QApplication::overrideCursor();
+    EXPECT_TRUE(cursor && cursor->shape() == Qt::WaitCursor);
     counter.paints = 0;
     dialog().update();
     EXPECT_TRUE(waitFor([&counter] { return counter.paints > 0; }, 2000));
@@ -374,11 +379,7 @@ TEST_F(CompilerDialogTest, WhileACompileRunsTheDialogPaintsShowsTheBusyCursorAnd
     EXPECT_TRUE(dialog().isBusy());
     EXPECT_EQ(recent->count(), 0);
 
-    const int fd = ::open(pipe.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, kBadSource, std::strlen(kBadSource)),
-              static_cast<ssize_t>(std::strlen(kBadSource)));
-    ::close(fd);
+    release.set_value();
     ASSERT_TRUE(waitFor([this] { return !dialog().isBusy(); }));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(m_modals.boxes.size(), 1u);  // the second Compile and the Build/Run were refused
