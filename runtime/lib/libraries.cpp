@@ -10,6 +10,7 @@
 #include "runtime/lib/files.h"
 #include "runtime/lib/math.h"
 #include "runtime/lib/registry.h"
+#include "runtime/lib/serial.h"
 #include "runtime/lib/strings.h"
 
 namespace zintra {
@@ -23,6 +24,7 @@ HandlerTable makeHandlerTable() {
     registerFilePickerBuiltins(table);
     registerMathBuiltins(table);
     registerRegistryBuiltins(table);
+    registerSerialBuiltins(table);
     registerStringBuiltins(table);
     return table;
 }

@@ -56,6 +56,8 @@ class RecordingHost : public Host {
     bool consoleMode() const override { return true; }
     bool sleepUnlessStopped(std::chrono::milliseconds duration) override;
     void requestClose() override { ++closeRequests; }
+    // Serial port library.
+    void noticeInFront(std::u16string_view text, std::u16string_view caption) override;
 
     std::vector<std::string> errors;  // "<no message>" for the procedure without one
     std::vector<std::string> fatalAlerts;
@@ -75,6 +77,9 @@ class RecordingHost : public Host {
     int lowMemoryRequests = 0;
     int closeRequests = 0;
     bool uiClosed = false;  // when set, send runs nothing and returns false, as after a shutdown
+
+    // Serial port library: noticeInFront as "CAPTION: TEXT" (UTF-8), in order.
+    std::vector<std::string> frontNotices;
 
   private:
     // Behind pointers so that a host can be moved out of the function that ran it.
