@@ -208,6 +208,17 @@ void HostRuntime::allocationFailed() {
     m_frontend->alert(u"Failed to Allocate Memory");
 }
 
+void HostRuntime::noticeInFront(std::u16string_view text, std::u16string_view caption) {
+    if (m_options.consoleMode) {
+        m_frontend->notice(text, caption, BoxIcon::None);
+        return;
+    }
+    m_bridge.send([&] {
+        m_window->show();
+        m_window->notice(text, caption, BoxIcon::None);
+    });
+}
+
 void HostRuntime::runMenuCommand(std::uint32_t id) {
     if (m_options.consoleMode) {
         setCommandId(id);

@@ -117,6 +117,9 @@ class HostRuntime : public Host {
     Sounds& sounds() override;
     void setWaitCursor(bool on) override;
 
+    // Serial port library.
+    void noticeInFront(std::u16string_view text, std::u16string_view caption) override;
+
     // "Failed to Allocate Memory", the memory pools' report.
     void allocationFailed();
 
@@ -152,7 +155,8 @@ class HostRuntime : public Host {
     std::unique_ptr<Frontend> m_frontend;
     HostWindow* m_window = nullptr;
     std::function<void(int)> m_finished;
-    // Ended after the applet thread (the destructor joins it first): files, then the registry.
+    // Ended after the applet thread (the destructor joins it first): the serial port and its
+    // reader, then files, then the registry.
     LibraryState m_library;
     std::once_flag m_soundsMade;
     std::unique_ptr<Sounds> m_sounds;

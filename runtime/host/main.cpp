@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
     routeQtMessagesToDebugOutput();
 
     HostApplication app(argc, argv);
-    // The runtime is gone when runHost returns: the applet's files are flushed and closed and
-    // the registry is closed.
+    // The runtime is gone when runHost returns: the serial port is closed, the applet's files are
+    // flushed and closed and the registry is closed.
     const int exitCode = runHost(app, line);
 #ifndef __SANITIZE_ADDRESS__
     // Tearing the toolkit down costs a console run more than its applet often does (its font
