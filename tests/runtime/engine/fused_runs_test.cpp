@@ -34,9 +34,9 @@ TEST(DecodedCode, FusesRunsAndKeepsEveryAddressDecodable) {
     EXPECT_EQ(ops[0].onward, 4u);
     EXPECT_EQ(ops[3].kind, plain(Op::Pop));  // a jump may land on the Pop alone
     EXPECT_EQ(ops[4].kind, DecodedKind::CompareLJump);
-    EXPECT_EQ(ops[4].extra, 10);
-    EXPECT_EQ(ops[4].second, static_cast<std::uint8_t>(Op::LT));
-    EXPECT_EQ(ops[4].target, 0u);
+    EXPECT_EQ(ops[4].constant(), 10);
+    EXPECT_EQ(ops[4].runOperator(), static_cast<std::uint8_t>(Op::LT));
+    EXPECT_EQ(ops[4].jumpTarget(), 0u);
     EXPECT_EQ(ops[4].onward, 16u);
     EXPECT_EQ(ops[16].kind, DecodedKind::ArithConst);
     EXPECT_EQ(ops[1].kind, plain(Op::CInt));  // inside SetL's operand: byte 0 is CInt
