@@ -103,7 +103,7 @@ class Interpreter {
     void execute();
 
   private:
-    bool copyString(const Value& v, Value& out);
+    Value shareString(const Value& v);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
     bool literalText(std::uint32_t offset, std::u16string_view& text) const;
     std::size_t literalLength(std::uint32_t offset) const;
@@ -123,22 +123,9 @@ class Interpreter {
     MemoryPool& m_pool;
 };
 
-// The copy a Get, Set or increment makes of a string: a duplicate of its own.
-bool Interpreter::copyString(const Value& v, Value& out) {
-    if (v.text == nullptr) {
-        out = v;
-        return true;
-    }
-    // The text ends at its NUL: one scan for the length, one copy.
-    const std::u16string_view source(v.text, pooledTextLength(v.text));
-    auto* text = static_cast<char16_t*>(m_pool.allocate(2 * (source.size() + 1)));
-    if (!text) {
-        m.outOfMemory();
-        return false;
-    }
-    std::memcpy(text, source.data(), 2 * source.size());
-    out = makeStringOwning(text);
-    return true;
+// The copy a Get, Set or increment makes of a string: one more owner of the same text.
+Value Interpreter::shareString(const Value& v) {
+    return makeStringOwning(static_cast<char16_t*>(m_pool.share(v.text)));
 }
 
 bool Interpreter::arithmeticError(OperatorError error) {
@@ -426,28 +413,20 @@ void Interpreter::execute() {
     auto globalCellOrNull = [&](std::int64_t index) __attribute__((always_inline))->Value* {
         return index >= 0 && index < globalCount ? globals + index : nullptr;
     };
-    // Pushes a copy of a cell (a string is duplicated).
+    // Pushes a copy of a cell (a string shares its text).
     auto pushCopy = [&](const Value& cell) __attribute__((always_inline)) {
-        if (!isString(cell)) [[likely]] {
-            *sp++ = cell;
-            return true;
-        }
-        if (!copyString(cell, *sp)) return false;
-        ++sp;
-        return true;
+        *sp++ = isString(cell) ? shareString(cell) : cell;
     };
     // Stores a copy of the top Value in a cell; the top Value stays.
     auto storeTop = [&](Value & cell) __attribute__((always_inline)) {
         if (!isString(sp[-1]) && !isString(cell)) [[likely]] {
             cell = sp[-1];
-            return true;
+            return;
         }
         // Copy first: the cell may be the top Value itself.
-        Value copy = sp[-1];
-        if (isString(copy) && !copyString(sp[-1], copy)) return false;
+        const Value copy = isString(sp[-1]) ? shareString(sp[-1]) : sp[-1];
         releaseValue(m_pool, cell);
         cell = copy;
-        return true;
     };
     // Prefix (after) or postfix increment and decrement of a cell. Room first: growing the
     // stack moves the frame cells.
@@ -456,7 +435,7 @@ void Interpreter::execute() {
         Value* cell = global ? globalCell() : frameCell();
         if (!cell) return;
         if (after) stepCell(*cell, delta);
-        if (!pushCopy(*cell)) return;
+        pushCopy(*cell);
         if (!after) stepCell(*cell, delta);
     };
     // Appends text to the string on top of the stack; false after the out-of-memory path.

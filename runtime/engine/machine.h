@@ -60,6 +60,9 @@ class Machine {
     std::int8_t popChar();
     float popFloat();
     OwnedString popString();
+    // A string argument whose text the handler changes in place: a copy of its own when the
+    // applet's string shares its text (after the out-of-memory path, the null string).
+    OwnedString popStringToChange();
 
     // The result cell; each call releases what the cell held before.
     void setResultNone();
