@@ -41,19 +41,21 @@ void setLowMemoryHook(LowMemoryHook hook) {
     g_lowMemoryHook.store(hook);
 }
 
-// Every block's payload is preceded by its requested size and its class (0 for a large block),
-// in the same two words for both kinds, so that release and reallocate can tell them apart.
-// The headers keep the payload aligned for any type.
+// Every block's payload is preceded by its requested size, its class (0 for a large block) and
+// its number of owners, in the same two words for both kinds, so that release and reallocate
+// can tell them apart. The headers keep the payload aligned for any type.
 struct alignas(std::max_align_t) MemoryPool::Block {
     Block* prev;
     Block* next;
     std::size_t bytes;
-    std::size_t sizeClass;  // 0
+    std::uint32_t sizeClass;  // 0
+    std::uint32_t owners;
 };
 
 struct alignas(std::max_align_t) MemoryPool::SmallBlock {
     std::size_t bytes;
-    std::size_t sizeClass;  // 1..kSmallClasses
+    std::uint32_t sizeClass;  // 1..kSmallClasses
+    std::uint32_t owners;
     // A free block keeps its successor on the free list where its payload was.
     SmallBlock* nextFree() const { return *reinterpret_cast<SmallBlock* const*>(this + 1); }
     void setNextFree(SmallBlock* next) { *reinterpret_cast<SmallBlock**>(this + 1) = next; }
@@ -78,8 +80,14 @@ std::size_t sizeClassOf(std::size_t bytes) {
     return bytes == 0 ? 1 : (bytes + kClassGrain - 1) / kClassGrain;
 }
 
-std::size_t& sizeClassField(void* payload) {
-    return *(static_cast<std::size_t*>(payload) - 1);
+std::uint32_t& sizeClassField(void* payload) {
+    return *(reinterpret_cast<std::uint32_t*>(payload) - 2);
+}
+
+// Owners are counted without the lock: a block can only gain one through an owner it already
+// has, and the last owner's release is the only one that frees it.
+std::atomic_ref<std::uint32_t> ownersField(void* payload) {
+    return std::atomic_ref<std::uint32_t>(*(reinterpret_cast<std::uint32_t*>(payload) - 1));
 }
 
 // What a block from the C allocator costs the process: its usable size and the allocator's own
@@ -130,6 +138,7 @@ void* MemoryPool::tryAllocateLarge(std::size_t bytes) {
     if (!block) return nullptr;
     block->bytes = bytes;
     block->sizeClass = 0;
+    block->owners = 1;
     link(block);
     return block + 1;
 }
@@ -161,7 +170,8 @@ void* MemoryPool::tryAllocateSmall(std::size_t bytes) {
         m_slabNext += whole;
     }
     block->bytes = bytes;
-    block->sizeClass = sizeClass;
+    block->sizeClass = static_cast<std::uint32_t>(sizeClass);
+    block->owners = 1;
     std::memset(block + 1, 0, sizeClass * kClassGrain);
     m_bytesInUse += bytes;
     return block + 1;
@@ -230,6 +240,14 @@ void* MemoryPool::reallocateSmall(void* payload, std::size_t bytes) {
 
 void* MemoryPool::reallocate(void* payload, std::size_t bytes) {
     if (!payload) return allocate(bytes);
+    if (isShared(payload)) {
+        // The other owners keep the old contents: this owner moves to a copy of its own.
+        void* copy = allocate(bytes);
+        if (!copy) return nullptr;
+        std::memcpy(copy, payload, std::min(bytes, requestedBytes(payload)));
+        release(payload);
+        return copy;
+    }
     void* result = nullptr;
     {
         std::lock_guard lock(m_mutex);
@@ -271,8 +289,18 @@ void MemoryPool::releaseLocked(void* payload) {
     std::free(block);
 }
 
+void* MemoryPool::share(void* payload) {
+    if (payload) ownersField(payload).fetch_add(1, std::memory_order_relaxed);
+    return payload;
+}
+
+bool MemoryPool::isShared(void* payload) {
+    return ownersField(payload).load(std::memory_order_acquire) > 1;
+}
+
 void MemoryPool::release(void* payload) {
     if (!payload) return;
+    if (ownersField(payload).fetch_sub(1, std::memory_order_acq_rel) > 1) return;
     std::lock_guard lock(m_mutex);
     releaseLocked(payload);
 }

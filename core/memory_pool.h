@@ -51,7 +51,14 @@ class MemoryPool {
     // Block null allocates. The part gained by growing reads as zero. On failure the old block
     // stays valid and null is returned.
     void* reallocate(void* block, std::size_t bytes);
+    // One owner fewer; the last owner's release frees the block.
     void release(void* block);
+    // One owner more, for a block that is read but not changed by its owners (a string's text
+    // held by several Values): the same block back, or null for null. Reallocating a shared
+    // block gives the caller a copy of its own.
+    void* share(void* block);
+    // Whether the block has more than one owner; writing into it would change the others' too.
+    static bool isShared(void* block);
     // Frees every block still allocated.
     void releaseAll();
 

@@ -226,6 +226,17 @@ OwnedString Machine::popString() {
     return OwnedString(m_valuePool, v.text);
 }
 
+OwnedString Machine::popStringToChange() {
+    OwnedString s = popString();
+    if (s.isNull() || !MemoryPool::isShared(s.data())) return s;
+    char16_t* copy = duplicateText(m_valuePool, s.view());
+    if (!copy) {
+        outOfMemory();
+        return {};
+    }
+    return OwnedString(m_valuePool, copy);
+}
+
 void Machine::storeResult(Value v) {
     releaseValue(m_valuePool, m_result);
     m_result = v;
@@ -257,7 +268,15 @@ void Machine::setResultString(OwnedString&& text) {
         storeResult(makeNullString());
         return;
     }
-    storeResult(makeStringOwning(text.release()));
+    // The handler may have cut the text with a NUL.
+    char16_t* fitted = fitText(m_valuePool, text.data());
+    if (!fitted) {
+        outOfMemory();
+        storeResult(makeNone());
+        return;
+    }
+    text.release();
+    storeResult(makeStringOwning(fitted));
 }
 
 }  // namespace zintra

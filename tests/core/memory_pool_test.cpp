@@ -145,6 +145,53 @@ TEST_F(MemoryPoolTest, WhatIsTakenAgreesWithTheAllocator) {
 }
 #endif
 
+// A shared block counts once, lives until its last owner lets go, and is never changed by an
+// owner that grows it: that owner gets a copy. Small and large blocks alike.
+TEST_F(MemoryPoolTest, ASharedBlockIsFreedByItsLastOwnerAndCopiedWhenGrown) {
+    for (const std::size_t size : {std::size_t{24}, std::size_t{5000}}) {
+        MemoryPool pool;
+        auto* p = static_cast<std::uint8_t*>(pool.allocate(size));
+        p[0] = 42;
+        EXPECT_FALSE(MemoryPool::isShared(p));
+        EXPECT_EQ(pool.share(p), p);
+        EXPECT_EQ(pool.share(p), p);
+        EXPECT_TRUE(MemoryPool::isShared(p));
+        EXPECT_EQ(pool.bytesInUse(), size) << "three owners, one block";
+
+        auto* grown = static_cast<std::uint8_t*>(pool.reallocate(p, size + 8));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_NE(grown, p);
+        EXPECT_EQ(grown[0], 42);
+        grown[0] = 7;
+        EXPECT_EQ(p[0], 42) << "the other owners keep their bytes";
+        EXPECT_FALSE(MemoryPool::isShared(grown));
+        EXPECT_EQ(pool.bytesInUse(), 2 * size + 8);
+
+        pool.release(p);
+        EXPECT_FALSE(MemoryPool::isShared(p));
+        EXPECT_EQ(pool.bytesInUse(), 2 * size + 8);
+        pool.release(p);
+        EXPECT_EQ(pool.bytesInUse(), size + 8);
+        pool.release(grown);
+        EXPECT_EQ(pool.bytesInUse(), 0u);
+        EXPECT_EQ(pool.share(nullptr), nullptr);
+    }
+}
+
+// A copy for a shared block that does not fit the limit fails like any growth: the block keeps
+// all its owners.
+TEST_F(MemoryPoolTest, GrowingASharedBlockPastTheLimitKeepsIt) {
+    MemoryPool pool(150000);  // room for one block of 100000 bytes, not for a second
+    void* p = pool.allocate(100000);
+    ASSERT_NE(p, nullptr);
+    pool.share(p);
+    EXPECT_EQ(pool.reallocate(p, 100001), nullptr);
+    EXPECT_TRUE(MemoryPool::isShared(p));
+    pool.release(p);
+    pool.release(p);
+    EXPECT_EQ(pool.bytesInUse(), 0u);
+}
+
 TEST_F(MemoryPoolTest, ImpossibleSizesFailWithoutCrashing) {
     MemoryPool pool;  // no limit: the request itself is absurd
     EXPECT_EQ(pool.allocate(SIZE_MAX - 8), nullptr);

@@ -88,7 +88,7 @@ TEST(BuiltinCall, PopsConvertArgumentsToTheDeclaredType) {
     EXPECT_EQ(h.global(0), "string \"17\"");  // the popped string handed on as the result
 }
 
-TEST(BuiltinCall, StringResultsAreFreshAndCopiedBySet) {
+TEST(BuiltinCall, StringResultsAreFreshAndSharedBySet) {
     BuiltinHarness h;
     AppletAssembler a;
     a.addGlobal(ValueType::String);
@@ -97,7 +97,8 @@ TEST(BuiltinCall, StringResultsAreFreshAndCopiedBySet) {
     a.op(Op::SetG, 0).op(Op::SetG, 1).op(Op::Pop).op(Op::Halt);
     EXPECT_EQ(h.run(a), RunOutcome::Halted);
     EXPECT_EQ(h.global(0), "string \"ABC\"");
-    EXPECT_NE(h.machine->globals()[0].text, h.machine->globals()[1].text);
+    EXPECT_EQ(h.global(1), "string \"ABC\"");
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * 4) << "both cells share one text";
 }
 
 TEST(BuiltinCall, ResultsOfEveryKind) {
