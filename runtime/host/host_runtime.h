@@ -20,6 +20,7 @@
 #include "runtime/host/bridge.h"
 #include "runtime/host/frontend.h"
 #include "runtime/host/shared_text.h"
+#include "runtime/lib/control_list.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/library_state.h"
 
@@ -102,6 +103,14 @@ class HostRuntime : public Host {
     // The close request of the Quit command and the quit built-in, from any thread.
     void requestClose() override;
 
+    // Host: GUI controls and the User menu, on the UI thread. The controls lie over the host
+    // window's client area; before the window is attached there is nowhere to put them.
+    ControlList& controls() override { return m_controls; }
+    QWidget* controlParent() override;
+    QMenu* userMenu() override;
+    bool showMenuBar(bool visible) override;
+    void command(std::uint32_t wParam) override;
+
     // "Failed to Allocate Memory", the memory pools' report.
     void allocationFailed();
 
@@ -138,6 +147,8 @@ class HostRuntime : public Host {
     // Ended after the applet thread (the destructor joins it first): files, then the registry.
     LibraryState m_library;
     Machine m_machine;
+    // UI thread only. Its controls are the window's children and go with it.
+    ControlList m_controls;
 
     std::thread m_appletThread;
     std::mutex m_endMutex;

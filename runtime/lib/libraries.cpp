@@ -4,6 +4,7 @@
 #include "runtime/lib/libraries.h"
 
 #include "runtime/lib/console.h"
+#include "runtime/lib/controls.h"
 #include "runtime/lib/events.h"
 #include "runtime/lib/file_handles.h"
 #include "runtime/lib/file_pickers.h"
@@ -11,12 +12,14 @@
 #include "runtime/lib/math.h"
 #include "runtime/lib/registry.h"
 #include "runtime/lib/strings.h"
+#include "runtime/lib/user_menu.h"
 
 namespace zintra {
 
 HandlerTable makeHandlerTable() {
     HandlerTable table = makeEngineHandlerTable();
     registerConsoleBuiltins(table);
+    registerControlBuiltins(table);
     registerEventBuiltins(table);
     registerFileBuiltins(table);
     registerFileHandleBuiltins(table);
@@ -24,6 +27,7 @@ HandlerTable makeHandlerTable() {
     registerMathBuiltins(table);
     registerRegistryBuiltins(table);
     registerStringBuiltins(table);
+    registerUserMenuBuiltins(table);
     return table;
 }
 
