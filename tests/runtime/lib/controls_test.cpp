@@ -84,18 +84,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "say((string) cbxget(1) + (string) cbxget(2) + (string) cbxget(3) +"
                     "    (string) cbxget(4));",
                     "10-11"},
-        ProgramCase{"DelallguiRemovesTheRangeAndKeepsItsNeighbours",
-                    "int i; for (i = 9; i <= 20; i++) { addcheckbox(0, 0, 9, 9, i, \"c\");"
-                    "  cbxset(i, 1); }"
-                    "delallgui(10, 19); string s;"
-                    "for (i = 9; i <= 20; i++) s = s + (string) cbxget(i); say(s);",
-                    "100000000001"},
-        ProgramCase{"DelallguiOfAReversedRangeRemovesNothing",
-                    "int i; for (i = 9; i <= 20; i++) { addcheckbox(0, 0, 9, 9, i, \"c\");"
-                    "  cbxset(i, 1); }"
-                    "delallgui(20, 10); string s;"
-                    "for (i = 9; i <= 20; i++) s = s + (string) cbxget(i); say(s);",
-                    "111111111111"},
+        ProgramCase{
+            "DelallguiRemovesTheRangeAndKeepsItsNeighbours",
+            "int i; string s; for (i = 9; i <= 20; i++) { addcheckbox(0, 0, 9, 9, i, \"c\");"
+            "  cbxset(i, 1); }"
+            "delallgui(10, 19);"
+            "for (i = 9; i <= 20; i++) s = s + (string) cbxget(i); say(s);",
+            "100000000001"},
+        ProgramCase{
+            "DelallguiOfAReversedRangeRemovesNothing",
+            "int i; string s; for (i = 9; i <= 20; i++) { addcheckbox(0, 0, 9, 9, i, \"c\");"
+            "  cbxset(i, 1); }"
+            "delallgui(20, 10);"
+            "for (i = 9; i <= 20; i++) s = s + (string) cbxget(i); say(s);",
+            "111111111111"},
         ProgramCase{"CheckStatesAsCbxsetSetsThem",
                     "addcheckbox(0, 0, 9, 9, 1, \"c\"); say((string) cbxget(1));"
                     "cbxset(1, 5); say((string) cbxget(1)); cbxset(1, -1); say((string) cbxget(1));"
@@ -111,13 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "cbxset(1, 1); cbxset(2, 1); say((string) cbxget(1) + (string) cbxget(2));",
                     "00"},
         ProgramCase{"LbaddstrSortsWithoutCaseAndLbinsstrDoesNot",
-                    "addlistbox(0, 0, 90, 90, 7);"
+                    "int i; string s; addlistbox(0, 0, 90, 90, 7);"
                     "say((string) lbaddstr(7, \"pear\") + (string) lbaddstr(7, \"apple\") +"
                     "    (string) lbaddstr(7, \"fig\") + (string) lbaddstr(7, \"Banana\"));"
                     "say((string) lbinsstr(7, 0, \"kiwi\")); say((string) lbinsstr(7, -1, \"zz\"));"
-                    "say((string) lbinsstr(7, 9, \"no\")); int i; string s;"
+                    "say((string) lbinsstr(7, 9, \"no\"));"
                     "for (i = 0; i < lbgetcnt(7); i++) s = s + lbgettxt(7, i) + \" \"; say(s);",
-                    "0012|0|5|-1|kiwi apple Banana fig pear zz "},
+                    "0011|0|5|-1|kiwi apple Banana fig pear zz "},
         ProgramCase{"LbfndstrIsAPrefixSearchWithoutCaseThatWraps",
                     "addlistbox(0, 0, 90, 90, 7); lbaddstr(7, \"pear\"); lbaddstr(7, \"apple\");"
                     "lbaddstr(7, \"fig\");"
