@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPainter>
 #include <QTimer>
 
 #include "core/memory_pool.h"
@@ -134,8 +137,14 @@ bool HostRuntime::hasAppletEnded() {
 }
 
 void HostRuntime::appletEnded() {
-    if (!m_options.screenshotPath.isEmpty())
-        m_window->canvas().picture().save(m_options.screenshotPath);
+    if (!m_options.screenshotPath.isEmpty()) {
+        // The picture with the controls over it, as the window shows them.
+        QImage shot = m_window->canvas().picture();
+        QPainter painter(&shot);
+        m_controls.paint(painter);
+        painter.end();
+        shot.save(m_options.screenshotPath);
+    }
     if (m_shutdownStarted)
         completeShutdown();
     else if (m_options.consoleMode)
@@ -230,6 +239,24 @@ void HostRuntime::runMenuCommand(std::uint32_t id) {
 
 QWidget* HostRuntime::window() {
     return m_window;
+}
+
+QWidget* HostRuntime::controlParent() {
+    return m_window ? m_window->centralWidget() : nullptr;
+}
+
+QMenu* HostRuntime::userMenu() {
+    return m_window ? &m_window->userMenu() : nullptr;
+}
+
+bool HostRuntime::showMenuBar(bool visible) {
+    if (!m_window) return false;
+    m_window->menuBar()->setVisible(visible);
+    return true;
+}
+
+void HostRuntime::command(std::uint32_t wParam) {
+    if (m_window) m_window->command(wParam);
 }
 
 void HostRuntime::setTitle(std::u16string_view text) {

@@ -21,6 +21,7 @@
 #include "runtime/host/bridge.h"
 #include "runtime/host/frontend.h"
 #include "runtime/host/shared_text.h"
+#include "runtime/lib/control_list.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/library_state.h"
 #include "runtime/lib/sound.h"
@@ -120,6 +121,14 @@ class HostRuntime : public Host {
     // Serial port library.
     void noticeInFront(std::u16string_view text, std::u16string_view caption) override;
 
+    // Host: GUI controls and the User menu, on the UI thread. The controls lie over the host
+    // window's client area; before the window is attached there is nowhere to put them.
+    ControlList& controls() override { return m_controls; }
+    QWidget* controlParent() override;
+    QMenu* userMenu() override;
+    bool showMenuBar(bool visible) override;
+    void command(std::uint32_t wParam) override;
+
     // "Failed to Allocate Memory", the memory pools' report.
     void allocationFailed();
 
@@ -162,6 +171,8 @@ class HostRuntime : public Host {
     std::unique_ptr<Sounds> m_sounds;
     bool m_waitCursorShown = false;  // UI thread only
     Machine m_machine;
+    // UI thread only. Its controls are the window's children and go with it.
+    ControlList m_controls;
 
     std::thread m_appletThread;
     std::mutex m_endMutex;

@@ -15,10 +15,12 @@
 #include "runtime/lib/event_state.h"
 #include "runtime/lib/message_box_style.h"
 
+class QMenu;
 class QWidget;
 
 namespace zintra {
 
+class ControlList;
 class LibraryState;
 class Machine;
 class Sounds;
@@ -100,6 +102,18 @@ class Host : public EngineHost {
     // hidden behind another program: the serial port's failures. In console mode the text goes
     // to standard error as an alert's does.
     virtual void noticeInFront(std::u16string_view text, std::u16string_view caption) = 0;
+
+    // GUI controls and the User menu; UI thread only, so every call goes through send or post.
+    // The applet's controls, which lie over the client area that controlParent gives (null when
+    // there is none); the User menu of the menu bar (null when there is none); the whole menu
+    // bar shown or hidden (false when it cannot be). command is WM_COMMAND on the host window:
+    // wParam's low 16 bits become the command id, Quit, About and Console do what the Program
+    // menu does, and notification code 0 (the high 16 bits) queues the command event.
+    virtual ControlList& controls() = 0;
+    virtual QWidget* controlParent() = 0;
+    virtual QMenu* userMenu() = 0;
+    virtual bool showMenuBar(bool visible) = 0;
+    virtual void command(std::uint32_t wParam) = 0;
 };
 
 }  // namespace zintra

@@ -4,6 +4,7 @@
 #include "runtime/lib/libraries.h"
 
 #include "runtime/lib/console.h"
+#include "runtime/lib/controls.h"
 #include "runtime/lib/events.h"
 #include "runtime/lib/file_handles.h"
 #include "runtime/lib/file_pickers.h"
@@ -13,12 +14,14 @@
 #include "runtime/lib/serial.h"
 #include "runtime/lib/strings.h"
 #include "runtime/lib/system.h"
+#include "runtime/lib/user_menu.h"
 
 namespace zintra {
 
 HandlerTable makeHandlerTable() {
     HandlerTable table = makeEngineHandlerTable();
     registerConsoleBuiltins(table);
+    registerControlBuiltins(table);
     registerEventBuiltins(table);
     registerFileBuiltins(table);
     registerFileHandleBuiltins(table);
@@ -28,6 +31,7 @@ HandlerTable makeHandlerTable() {
     registerSerialBuiltins(table);
     registerStringBuiltins(table);
     registerSystemBuiltins(table);
+    registerUserMenuBuiltins(table);
     return table;
 }
 

@@ -3,6 +3,10 @@
 
 #include <thread>
 
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+
 #include "platform/code_page.h"
 #include "runtime/engine/conversions.h"
 
@@ -21,12 +25,16 @@ void RecordingHost::seedNewHosts(std::optional<std::uint32_t> seed) {
 RecordingHost::RecordingHost()
     : m_state(std::make_unique<LibraryState>()),
       m_queue(std::make_unique<EventQueue>()),
-      m_events(std::make_unique<EventState>()) {
+      m_events(std::make_unique<EventState>()),
+      m_controls(std::make_unique<ControlList>()) {
     auto output = std::make_unique<FakeSoundOutput>();
     sound = output.get();
     m_sounds = std::make_unique<Sounds>(std::move(output));
     if (g_seedForNewHosts) m_state->seedRandom(*g_seedForNewHosts);
 }
+
+RecordingHost::~RecordingHost() = default;
+RecordingHost::RecordingHost(RecordingHost&&) noexcept = default;
 
 void RecordingHost::runtimeError(std::optional<std::string_view> message) {
     errors.emplace_back(message ? std::string(*message) : "<no message>");
@@ -88,6 +96,32 @@ int RecordingHost::setTimer(int id, int milliseconds) {
 
 int RecordingHost::killTimer(int id) {
     return static_cast<int>(std::erase_if(timers, [id](const auto& t) { return t.first == id; }));
+}
+
+QWidget* RecordingHost::controlParent() {
+    if (!m_client) m_client = std::make_unique<QWidget>();
+    return m_client.get();
+}
+
+QMenu* RecordingHost::userMenu() {
+    if (!m_userMenu) {
+        m_userMenu = std::make_unique<QMenu>(QStringLiteral("User"));
+        QAction* none = m_userMenu->addAction(QStringLiteral("None"));
+        none->setEnabled(false);
+        none->setData(command::kUserNone);
+    }
+    return m_userMenu.get();
+}
+
+bool RecordingHost::showMenuBar(bool visible) {
+    menuBarVisible = visible;
+    return true;
+}
+
+void RecordingHost::command(std::uint32_t wParam) {
+    commands.push_back(wParam);
+    m_events->commandId = wParam & 0xFFFF;
+    if ((wParam >> 16) == 0) m_queue->push({message::kCommand, wParam, 0});
 }
 
 bool RecordingHost::sleepUnlessStopped(std::chrono::milliseconds duration) {

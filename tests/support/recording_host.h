@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/engine/value.h"
+#include "runtime/lib/control_list.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/library_state.h"
 #include "runtime/lib/sound.h"
@@ -26,6 +27,8 @@ class RecordingHost : public Host {
     static void seedNewHosts(std::optional<std::uint32_t> seed);
 
     RecordingHost();
+    ~RecordingHost() override;
+    RecordingHost(RecordingHost&&) noexcept;
 
     // EngineHost
     void runtimeError(std::optional<std::string_view> message) override;
@@ -62,6 +65,15 @@ class RecordingHost : public Host {
     void setWaitCursor(bool on) override { waitCursor.push_back(on); }
     // Serial port library.
     void noticeInFront(std::u16string_view text, std::u16string_view caption) override;
+    // The controls lie over a plain widget and the User menu is a plain menu holding the
+    // placeholder "None", both made on first use (the test must have a QApplication).
+    // command records wParam, sets the command id and queues the command event for
+    // notification code 0; it neither closes nor opens anything.
+    ControlList& controls() override { return *m_controls; }
+    QWidget* controlParent() override;
+    QMenu* userMenu() override;
+    bool showMenuBar(bool visible) override;
+    void command(std::uint32_t wParam) override;
 
     std::vector<std::string> errors;  // "<no message>" for the procedure without one
     std::vector<std::string> fatalAlerts;
@@ -80,6 +92,8 @@ class RecordingHost : public Host {
     int graphicShown = 0;
     int lowMemoryRequests = 0;
     int closeRequests = 0;
+    std::vector<std::uint32_t> commands;  // wParam of every command, in order
+    bool menuBarVisible = true;
     bool uiClosed = false;  // when set, send runs nothing and returns false, as after a shutdown
     std::vector<bool> waitCursor;      // each cursorwait, in order
     FakeSoundOutput* sound = nullptr;  // what the run's sounds were asked to play
@@ -93,6 +107,9 @@ class RecordingHost : public Host {
     std::unique_ptr<EventQueue> m_queue;
     std::unique_ptr<EventState> m_events;
     std::unique_ptr<Sounds> m_sounds;
+    std::unique_ptr<ControlList> m_controls;
+    std::unique_ptr<QWidget> m_client;
+    std::unique_ptr<QMenu> m_userMenu;
 };
 
 // "int 5", "char -56", "float 4.5", "string \"abc\"" (UTF-8), "null string", "none", "return 3",

@@ -225,6 +225,29 @@ TEST_F(ConsoleMode, ScreenshotSavesTheOffscreenPicture) {
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
 }
 
+TEST_F(ConsoleMode, TheScreenshotShowsTheControlsOverThePicture) {
+    Script s;
+    s.number(20).number(30).number(100).number(40).number(1).text(u"OK").run("addbutton");
+    s.number(20).number(100).number(100).number(80).number(2).run("addlistbox");
+    s.number(2).text(u"item").run("lbaddstr").halt();
+    const QString png = m_dir.filePath(QStringLiteral("controls.png"));
+    const ProcessResult r =
+        runZnrun({QStringLiteral("--console"), QStringLiteral("--screenshot"), png, applet(s)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    // Something other than white inside each control, only white outside them.
+    const auto drawnIn = [&image](QRect area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) != QColor(Qt::white)) return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnIn({20, 30, 100, 40}));
+    EXPECT_TRUE(drawnIn({20, 100, 100, 80}));
+    EXPECT_FALSE(drawnIn({130, 30, 100, 150}));
+}
+
 TEST_F(ConsoleMode, WithoutADisplayZnrunChoosesConsoleModeAndSaysSo) {
     Script s;
     s.putsl(u"hi").halt();
