@@ -38,7 +38,7 @@ std::u16string fromUtf8(std::string_view text) {
 
 HostRuntime::HostRuntime(const RuntimeOptions& options, QSize screenSize,
                          const HandlerTable& handlers)
-    : m_options(options), m_screenSize(screenSize), m_machine(*this, handlers) {
+    : m_options(options), m_screenSize(screenSize), m_drawing(screenSize), m_machine(*this, handlers) {
     g_reportingRuntime = this;
     setAllocationFailureReporter(&reportAllocationFailure);
     // The terminal needs no window: in console mode the applet may start before there is one.
@@ -100,7 +100,7 @@ bool HostRuntime::hasAppletEnded() {
 
 void HostRuntime::appletEnded() {
     if (!m_options.screenshotPath.isEmpty())
-        m_window->canvas().picture().save(m_options.screenshotPath);
+        m_drawing.pictureImage().save(m_options.screenshotPath);
     if (m_shutdownStarted)
         completeShutdown();
     else if (m_options.consoleMode)

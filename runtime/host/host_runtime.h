@@ -20,6 +20,7 @@
 #include "runtime/host/bridge.h"
 #include "runtime/host/frontend.h"
 #include "runtime/host/shared_text.h"
+#include "runtime/lib/drawing_surface.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/library_state.h"
 
@@ -101,6 +102,7 @@ class HostRuntime : public Host {
     bool sleepUnlessStopped(std::chrono::milliseconds duration) override;
     // The close request of the Quit command and the quit built-in, from any thread.
     void requestClose() override;
+    DrawingSurface& drawingSurface() override { return m_drawing; }
 
     // "Failed to Allocate Memory", the memory pools' report.
     void allocationFailed();
@@ -126,6 +128,7 @@ class HostRuntime : public Host {
 
     RuntimeOptions m_options;
     QSize m_screenSize;
+    DrawingSurface m_drawing;  // outlives the window, which paints from it
     QObject m_uiContext;  // queued calls to the UI thread that must outlive a closed bridge
     Bridge m_bridge;
     EventQueue m_queue;

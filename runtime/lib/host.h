@@ -19,6 +19,7 @@ class QWidget;
 
 namespace zintra {
 
+class DrawingSurface;
 class LibraryState;
 class Machine;
 
@@ -88,6 +89,10 @@ class Host : public EngineHost {
     virtual bool sleepUnlessStopped(std::chrono::milliseconds duration) = 0;
     // Closes the host window as its Quit command does, from any thread.
     virtual void requestClose() = 0;
+
+    // Graphics: the window surface and the off-screen picture, shared with the UI thread,
+    // screen-sized and made before the applet starts.
+    virtual DrawingSurface& drawingSurface() = 0;
 };
 
 }  // namespace zintra

@@ -8,6 +8,7 @@
 #include "runtime/lib/file_handles.h"
 #include "runtime/lib/file_pickers.h"
 #include "runtime/lib/files.h"
+#include "runtime/lib/graphics.h"
 #include "runtime/lib/math.h"
 #include "runtime/lib/registry.h"
 #include "runtime/lib/strings.h"
@@ -21,6 +22,7 @@ HandlerTable makeHandlerTable() {
     registerFileBuiltins(table);
     registerFileHandleBuiltins(table);
     registerFilePickerBuiltins(table);
+    registerGraphicsBuiltins(table);
     registerMathBuiltins(table);
     registerRegistryBuiltins(table);
     registerStringBuiltins(table);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/engine/value.h"
+#include "runtime/lib/drawing_surface.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/library_state.h"
 
@@ -56,6 +57,8 @@ class RecordingHost : public Host {
     bool consoleMode() const override { return true; }
     bool sleepUnlessStopped(std::chrono::milliseconds duration) override;
     void requestClose() override { ++closeRequests; }
+    // Made at the screen size on first use.
+    DrawingSurface& drawingSurface() override;
 
     std::vector<std::string> errors;  // "<no message>" for the procedure without one
     std::vector<std::string> fatalAlerts;
@@ -81,6 +84,7 @@ class RecordingHost : public Host {
     std::unique_ptr<LibraryState> m_state;
     std::unique_ptr<EventQueue> m_queue;
     std::unique_ptr<EventState> m_events;
+    std::unique_ptr<DrawingSurface> m_drawing;
 };
 
 // "int 5", "char -56", "float 4.5", "string \"abc\"" (UTF-8), "null string", "none", "return 3",
