@@ -2,12 +2,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <QScreen>
-
 #include "runtime/host/command_line.h"
 #include "runtime/host/host_application.h"
 #include "runtime/host/host_runtime.h"
 #include "runtime/host/host_window.h"
+#include "runtime/host/screen_size.h"
 #include "runtime/lib/libraries.h"
 
 namespace {
@@ -20,7 +19,7 @@ constexpr std::chrono::milliseconds kLastWait{300};
 // and the applet thread with them, when this returns.
 int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
     using namespace zintra;
-    const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize screenSize = screenSizeFromEnvironment();
     HostRuntime runtime({line.consoleMode, line.screenshotPath}, screenSize, makeHandlerTable());
     runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
     // Without a window to show, the applet starts while the window it may draw into is built.
