@@ -1,25 +1,37 @@
-// The client area's images and its paint.
+// The client area's paint and its frame pacing.
 #include "runtime/host/canvas.h"
+
+#include <algorithm>
 
 #include <QPaintEvent>
 #include <QPainter>
+
+#include "runtime/lib/drawing_surface.h"
 
 namespace zintra {
 
 namespace {
 
-QImage whiteImage(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    return image;
-}
+// About sixty screen updates a second at most, whatever the applet draws in between.
+constexpr qint64 kFrameMilliseconds = 16;
 
 }  // namespace
 
-Canvas::Canvas(QSize screenSize, QWidget* parent)
-    : QWidget(parent), m_surface(whiteImage(screenSize)), m_picture(whiteImage(screenSize)) {
+Canvas::Canvas(DrawingSurface& surface, QWidget* parent) : QWidget(parent), m_surface(surface) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(surface.size());
+    m_frameTimer.setSingleShot(true);
+    connect(&m_frameTimer, &QTimer::timeout, this, [this] { refresh(); });
+    m_sinceFrame.start();
+    // Runs on the applet thread, at most once between two paints: only a post.
+    m_surface.setChangeListener([this] {
+        QMetaObject::invokeMethod(this, [this] { scheduleFrame(); }, Qt::QueuedConnection);
+    });
+}
+
+Canvas::~Canvas() {
+    m_surface.setChangeListener(nullptr);
 }
 
 void Canvas::setSystemPaintHandler(std::function<void()> handler) {
@@ -31,12 +43,26 @@ void Canvas::refresh() {
     update();
 }
 
+void Canvas::uncovered() {
+    m_uncovered = true;
+    update();
+}
+
+void Canvas::scheduleFrame() {
+    if (m_frameTimer.isActive()) return;
+    m_frameTimer.start(static_cast<int>(
+        std::max<qint64>(0, kFrameMilliseconds - m_sinceFrame.elapsed())));
+}
+
 void Canvas::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    painter.fillRect(event->rect(), Qt::white);
-    painter.drawImage(event->rect(), m_surface, event->rect());
-    if (!m_ownRepaint && m_systemPaint) m_systemPaint();
+    const bool system = m_uncovered || !m_ownRepaint;
     m_ownRepaint = false;
+    m_uncovered = false;
+    if (system) m_surface.systemRepaint();
+    QPainter painter(this);
+    m_surface.paintWindow(painter, event->rect());
+    m_sinceFrame.restart();
+    if (system && m_systemPaint) m_systemPaint();
 }
 
 }  // namespace zintra

@@ -45,7 +45,8 @@ std::u16string fromUtf8(std::string_view text) {
 
 HostRuntime::HostRuntime(const RuntimeOptions& options, QSize screenSize,
                          const HandlerTable& handlers)
-    : m_options(options), m_screenSize(screenSize), m_machine(*this, handlers) {
+    : m_options(options), m_screenSize(screenSize), m_drawing(screenSize),
+      m_machine(*this, handlers) {
     m_console.chargeTo(m_machine.valuePool());
     m_about.chargeTo(m_machine.valuePool());
     g_reportingRuntime = this;
@@ -139,7 +140,7 @@ bool HostRuntime::hasAppletEnded() {
 void HostRuntime::appletEnded() {
     if (!m_options.screenshotPath.isEmpty()) {
         // The picture with the controls over it, as the window shows them.
-        QImage shot = m_window->canvas().picture();
+        QImage shot = m_drawing.pictureImage();
         QPainter painter(&shot);
         m_controls.paint(painter);
         painter.end();

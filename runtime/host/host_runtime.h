@@ -22,6 +22,7 @@
 #include "runtime/host/frontend.h"
 #include "runtime/host/shared_text.h"
 #include "runtime/lib/control_list.h"
+#include "runtime/lib/drawing_surface.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/library_state.h"
 #include "runtime/lib/sound.h"
@@ -129,6 +130,8 @@ class HostRuntime : public Host {
     bool showMenuBar(bool visible) override;
     void command(std::uint32_t wParam) override;
 
+    DrawingSurface& drawingSurface() override { return m_drawing; }
+
     // "Failed to Allocate Memory", the memory pools' report.
     void allocationFailed();
 
@@ -155,6 +158,7 @@ class HostRuntime : public Host {
 
     RuntimeOptions m_options;
     QSize m_screenSize;
+    DrawingSurface m_drawing;  // outlives the window, which paints from it
     QObject m_uiContext;  // queued calls to the UI thread that must outlive a closed bridge
     Bridge m_bridge;
     EventQueue m_queue;

@@ -76,7 +76,7 @@ BoxAnswer answerOf(QMessageBox::StandardButton button) {
 }  // namespace
 
 HostWindow::HostWindow(HostRuntime& runtime, QSize screenSize)
-    : m_runtime(runtime), m_screenSize(screenSize), m_canvas(new Canvas(screenSize, this)) {
+    : m_runtime(runtime), m_screenSize(screenSize), m_canvas(new Canvas(runtime.drawingSurface(), this)) {
     setWindowTitle(QStringLiteral("Zintra shell"));
     setCentralWidget(m_canvas);
     buildMenus();
@@ -111,6 +111,7 @@ void HostWindow::command(std::uint32_t wParam) {
 void HostWindow::runAboutWindow() {
     AboutWindow about(toQString(m_runtime.aboutText().snapshot()), m_screenSize, this);
     about.exec();
+    m_canvas->uncovered();
 }
 
 void HostWindow::runConsoleWindow() {
@@ -118,6 +119,7 @@ void HostWindow::runConsoleWindow() {
     m_console = &console;
     console.exec();
     m_console = nullptr;
+    m_canvas->uncovered();
 }
 
 void HostWindow::refreshConsole() {

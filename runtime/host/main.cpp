@@ -2,13 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <QScreen>
-
 #include "platform/code_page.h"
 #include "runtime/host/command_line.h"
 #include "runtime/host/host_application.h"
 #include "runtime/host/host_runtime.h"
 #include "runtime/host/host_window.h"
+#include "runtime/host/screen_size.h"
 #include "runtime/host/signal_watcher.h"
 #include "runtime/host/source_applet.h"
 #include "runtime/lib/libraries.h"
@@ -43,7 +42,7 @@ void startApplet(zintra::HostRuntime& runtime, const zintra::CommandLine& line) 
 // and the applet thread with them, when this returns.
 int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
     using namespace zintra;
-    const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
+    const QSize screenSize = screenSizeFromEnvironment();
     HostRuntime runtime({line.consoleMode, line.screenshotPath}, screenSize, makeHandlerTable());
     runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
     const SignalWatcher watcher([&runtime](int signal) { runtime.endBySignal(signal); });

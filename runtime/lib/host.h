@@ -21,6 +21,7 @@ class QWidget;
 namespace zintra {
 
 class ControlList;
+class DrawingSurface;
 class LibraryState;
 class Machine;
 class Sounds;
@@ -114,6 +115,10 @@ class Host : public EngineHost {
     virtual QMenu* userMenu() = 0;
     virtual bool showMenuBar(bool visible) = 0;
     virtual void command(std::uint32_t wParam) = 0;
+
+    // Graphics: the window surface and the off-screen picture, shared with the UI thread,
+    // screen-sized and made before the applet starts.
+    virtual DrawingSurface& drawingSurface() = 0;
 };
 
 }  // namespace zintra

@@ -9,6 +9,7 @@
 #include "runtime/lib/file_handles.h"
 #include "runtime/lib/file_pickers.h"
 #include "runtime/lib/files.h"
+#include "runtime/lib/graphics.h"
 #include "runtime/lib/math.h"
 #include "runtime/lib/registry.h"
 #include "runtime/lib/serial.h"
@@ -26,6 +27,7 @@ HandlerTable makeHandlerTable() {
     registerFileBuiltins(table);
     registerFileHandleBuiltins(table);
     registerFilePickerBuiltins(table);
+    registerGraphicsBuiltins(table);
     registerMathBuiltins(table);
     registerRegistryBuiltins(table);
     registerSerialBuiltins(table);

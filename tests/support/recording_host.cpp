@@ -46,6 +46,11 @@ void RecordingHost::fatalAlert(std::string_view message) {
     messages.emplace_back(message);
 }
 
+DrawingSurface& RecordingHost::drawingSurface() {
+    if (!m_drawing) m_drawing = std::make_unique<DrawingSurface>(QSize(screen.first, screen.second));
+    return *m_drawing;
+}
+
 void RecordingHost::debugOutput(std::string_view text) {
     debugLines.emplace_back(text);
 }

@@ -13,6 +13,7 @@
 
 #include "runtime/engine/value.h"
 #include "runtime/lib/control_list.h"
+#include "runtime/lib/drawing_surface.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/library_state.h"
 #include "runtime/lib/sound.h"
@@ -74,6 +75,8 @@ class RecordingHost : public Host {
     QMenu* userMenu() override;
     bool showMenuBar(bool visible) override;
     void command(std::uint32_t wParam) override;
+    // Made at the screen size on first use.
+    DrawingSurface& drawingSurface() override;
 
     std::vector<std::string> errors;  // "<no message>" for the procedure without one
     std::vector<std::string> fatalAlerts;
@@ -110,6 +113,7 @@ class RecordingHost : public Host {
     std::unique_ptr<ControlList> m_controls;
     std::unique_ptr<QWidget> m_client;
     std::unique_ptr<QMenu> m_userMenu;
+    std::unique_ptr<DrawingSurface> m_drawing;
 };
 
 // "int 5", "char -56", "float 4.5", "string \"abc\"" (UTF-8), "null string", "none", "return 3",

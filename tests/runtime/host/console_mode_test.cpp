@@ -203,26 +203,36 @@ TEST_F(ConsoleMode, SoundsWithoutASoundServerFailQuietly) {
     EXPECT_EQ(r.err, QByteArray());
 }
 
-TEST_F(ConsoleMode, ScreenSizeIsTheOffscreenScreen) {
+// screenx and screeny report the device screen that ZINTRA_SCREEN chooses, and the screenshot
+// has that size; the drawing it holds is the applet's.
+TEST_F(ConsoleMode, ScreenSizeComesFromZintraScreenAndTheScreenshotHasIt) {
+    struct SizeCase {
+        const char* setting;  // null: unset
+        QSize size;
+    };
+    const SizeCase cases[] = {{nullptr, {240, 320}}, {"480x640", {480, 640}},
+                              {"100X50", {100, 50}}, {"nonsense", {240, 320}}};
     Script s;
-    s.call("screenx").printResult().call("screeny").printResult().halt();
-    const ProcessResult r = run(s);
-    const QList<QByteArray> lines = r.out.split('\n');
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_GT(lines[0].toInt(), 0);
-    EXPECT_GT(lines[1].toInt(), 0);
-}
-
-TEST_F(ConsoleMode, ScreenshotSavesTheOffscreenPicture) {
-    Script s;
-    s.putsl(u"x").halt();
-    const QString png = m_dir.filePath(QStringLiteral("shot.png"));
-    const ProcessResult r =
-        runZnrun({QStringLiteral("--console"), QStringLiteral("--screenshot"), png, applet(s)});
-    EXPECT_EQ(r.exitCode, 0);
-    const QImage image(png);
-    ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+    s.call("screenx").printResult().call("screeny").printResult();
+    s.number(255).number(0).number(0).run("setbrushattr");
+    s.number(10).number(10).number(20).number(20).run("rect").halt();
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.setting ? c.setting : "unset");
+        QProcessEnvironment environment = environmentWithoutDisplay();
+        if (c.setting) environment.insert(QStringLiteral("ZINTRA_SCREEN"), c.setting);
+        const QString png = m_dir.filePath(QStringLiteral("shot.png"));
+        const ProcessResult r = runZnrun(
+            {QStringLiteral("--console"), QStringLiteral("--screenshot"), png, applet(s)}, {},
+            environment);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, QByteArray::number(c.size.width()) + "\n" +
+                             QByteArray::number(c.size.height()) + "\n");
+        const QImage image(png);
+        EXPECT_EQ(image.size(), c.size);
+        EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::black));
+        EXPECT_EQ(image.pixelColor(15, 15), QColor(Qt::red));
+    }
 }
 
 TEST_F(ConsoleMode, TheScreenshotShowsTheControlsOverThePicture) {

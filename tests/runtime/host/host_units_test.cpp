@@ -17,6 +17,7 @@
 #include "runtime/host/bridge.h"
 #include "runtime/host/command_line.h"
 #include "runtime/host/console_frontend.h"
+#include "runtime/host/screen_size.h"
 #include "runtime/host/shared_text.h"
 #include "runtime/lib/event_queue.h"
 
@@ -218,5 +219,25 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandLineCase{
                         {"a.app", "--console"}, true, false, false, "", "a.app --console"}));
 
+// ZINTRA_SCREEN: unset or empty gives the handheld's portrait screen, "desktop" the desktop's
+// available area, WxH that size; anything else is refused.
+TEST(ScreenSetting, Table) {
+    const QSize desktop(1920, 1040);
+    struct ScreenCase {
+        const char* setting;
+        std::optional<QSize> size;
+    };
+    const ScreenCase cases[] = {
+        {"", QSize(240, 320)},        {"desktop", desktop},     {"480x640", QSize(480, 640)},
+        {"800X600", QSize(800, 600)}, {"16x8192", QSize(16, 8192)}, {"15x100", std::nullopt},
+        {"100x8193", std::nullopt},   {"100", std::nullopt},    {"100x", std::nullopt},
+        {"x100", std::nullopt},       {"-5x100", std::nullopt}, {"10x10x10", std::nullopt},
+        {"Desktop", std::nullopt},    {" 480x640", std::nullopt},
+    };
+    for (const ScreenCase& c : cases)
+        EXPECT_EQ(parseScreenSetting(c.setting, desktop), c.size) << c.setting;
+}
+
 }  // namespace
 }  // namespace zintra
+
