@@ -110,8 +110,12 @@ TEST_F(MemoryPoolTest, TheLimitCountsSlabsHeadersAndTheAllocatorsOverhead) {
             ++count;
         EXPECT_LE(pool.bytesTaken(), kLimit) << c.bytes;
         EXPECT_LE(count * c.leastCost, kLimit) << c.bytes;
-        // Not stricter than it must be: at most a slab, or one block, is refused early.
+#if !defined(__SANITIZE_ADDRESS__)
+        // Not stricter than it must be: at most a slab, or one block, is refused early. (The
+        // sanitizer's allocator takes more for each allocation than the C library's, so there the
+        // pool rightly fits fewer blocks under the same limit.)
         EXPECT_GE(count * c.leastCost + 66 * 1024 + c.leastCost + 4096, kLimit) << c.bytes;
+#endif
     }
     EXPECT_EQ(g_reports, 5);
 }
