@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "compiler/parser.h"
+#include "platform/code_page.h"
 
 namespace zintra {
 
@@ -44,6 +45,20 @@ std::vector<std::uint8_t> encodeApplet(const CompileTables& tables, const System
         p += kGlobalRecordSize;
     }
     return out;
+}
+
+LineTable lineTableFor(const CompileTables& tables, std::span<const std::uint8_t> applet) {
+    LineTable table = tables.lines;
+    table.appletHash = fnv1a64(applet);
+    for (const VariableSymbol& g : tables.symbols.globals())
+        table.globals.push_back({utf16ToUtf8(g.name), g.location, g.size});
+    return table;
+}
+
+bool writeLineTableFile(const std::string& appletPath, const LineTable& table) {
+    const std::string text = encodeLineTable(table);
+    return writeAppletFile(lineTablePathFor(appletPath),
+                           {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
 // The applet goes to a temporary file beside its target and replaces it only once complete, so a

@@ -86,8 +86,10 @@ CompileStatus Compiler::build(const std::string& path, const std::string& output
     const CompileStatus status = compile(path);
     if (status != CompileStatus::Success) return status;
     const std::vector<std::uint8_t> applet = encodeApplet(m_tables, currentLocalTime());
-    return writeAppletFile(outputPath, applet) ? CompileStatus::Success
-                                               : CompileStatus::WriteFailed;
+    // The table names the applet by its hash, so a table left from an older build is ignored.
+    const bool written = writeAppletFile(outputPath, applet) &&
+                         writeLineTableFile(outputPath, lineTableFor(m_tables, applet));
+    return written ? CompileStatus::Success : CompileStatus::WriteFailed;
 }
 
 }  // namespace zintra

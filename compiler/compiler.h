@@ -17,7 +17,7 @@ enum class CompileStatus {
     Success,
     LoadFailed,     // the source could not be read; loadMessage() says why
     CompileFailed,  // error() holds the first compile error
-    WriteFailed,    // the applet file could not be written (build only)
+    WriteFailed,    // the applet or its line table could not be written (build only)
 };
 
 // An object, not global state: a dialog or a test can compile again and again. The tables of a
