@@ -171,8 +171,10 @@ void Parser::functionDefinition(const std::u16string& name) {
 
 // The function's code range and its variables with their frame slots, for the line table.
 void Parser::recordFunction(const std::u16string& name, std::size_t start) {
-    LineTable::Function f{utf16ToUtf8(name), static_cast<std::uint32_t>(start),
-                          static_cast<std::uint32_t>(m_code.length()), {}};
+    LineTable::Function f{utf16ToUtf8(name),
+                          static_cast<std::uint32_t>(start),
+                          static_cast<std::uint32_t>(m_code.length()),
+                          {}};
     for (const VariableSymbol& v : m_tables.symbols.locals())
         f.locals.push_back({utf16ToUtf8(v.name), v.location, v.size});
     m_tables.lines.functions.push_back(std::move(f));

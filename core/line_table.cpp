@@ -124,8 +124,8 @@ std::string encodeLineTable(const LineTable& table) {
         out += "global " + std::to_string(g.location) + ' ' + std::to_string(g.size) + ' ' +
                g.name + '\n';
     for (const LineTable::Function& f : table.functions) {
-        out += "function " + std::to_string(f.start) + ' ' + std::to_string(f.end) + ' ' +
-               f.name + '\n';
+        out += "function " + std::to_string(f.start) + ' ' + std::to_string(f.end) + ' ' + f.name +
+               '\n';
         for (const LineTable::Variable& v : f.locals)
             out += "local " + std::to_string(v.location) + ' ' + std::to_string(v.size) + ' ' +
                    v.name + '\n';

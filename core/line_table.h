@@ -21,8 +21,8 @@ struct LineTable {
     };
     struct Function {
         std::string name;
-        std::uint32_t start = 0;  // the address of its Link
-        std::uint32_t end = 0;    // one past its Ret
+        std::uint32_t start = 0;       // the address of its Link
+        std::uint32_t end = 0;         // one past its Ret
         std::vector<Variable> locals;  // parameters first, then the locals
     };
     struct Line {

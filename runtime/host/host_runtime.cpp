@@ -110,8 +110,7 @@ void HostRuntime::runAppletThread(std::string path) {
     appletThreadEnded();
 }
 
-void HostRuntime::runAppletBytes(std::vector<std::uint8_t> applet,
-                                 std::optional<LineTable> lines) {
+void HostRuntime::runAppletBytes(std::vector<std::uint8_t> applet, std::optional<LineTable> lines) {
     m_machine.setLineTable(std::move(lines));
     m_machine.runApplet(applet);
     appletThreadEnded();

@@ -32,7 +32,7 @@ class HostWindow;
 
 struct RuntimeOptions {
     bool consoleMode = false;
-    QString screenshotPath;  // empty: none
+    QString screenshotPath;    // empty: none
     bool checkBounds = false;  // an index outside its array is a runtime error (line table needed)
 };
 

@@ -135,7 +135,8 @@ void HostWindow::notice(std::u16string_view text, std::u16string_view caption, B
 
 void HostWindow::alertBox(std::u16string_view text, std::u16string_view details) {
     show();
-    QMessageBox box(qtIcon(BoxIcon::Warning), QStringLiteral("ALERT"), toQString(text), QMessageBox::Ok, this);
+    QMessageBox box(qtIcon(BoxIcon::Warning), QStringLiteral("ALERT"), toQString(text),
+                    QMessageBox::Ok, this);
     if (!details.empty()) box.setDetailedText(toQString(details));
     box.exec();
 }

@@ -14,39 +14,39 @@ namespace {
 
 // A float modulo two calls down, and an array written one past its end.
 constexpr const char* kSource =
-    "int g[3];\n"                   // 1
-    "int x;\n"                      // 2
-    "divide(float a, int b)\n"      // 3
-    "{\n"                           // 4
-    "\treturn a % b;\n"             // 5
-    "}\n"                           // 6
-    "compute(float f)\n"            // 7
-    "{\n"                           // 8
-    "\tint r;\n"                    // 9
-    "\tr = divide(f, 2);\n"         // 10
-    "\treturn r;\n"                 // 11
-    "}\n"                           // 12
-    "fill(int from, int n)\n"       // 13
-    "{\n"                           // 14
-    "\tint i;\n"                    // 15
-    "\tint local[2];\n"             // 16
-    "\tfor (i = from; i < n; i = i + 1)\n"  // 17
-    "\t\tg[i] = 7;\n"               // 18
-    "\tlocal[n - 3] = x;\n"         // 19
+    "int g[3];\n"                            // 1
+    "int x;\n"                               // 2
+    "divide(float a, int b)\n"               // 3
+    "{\n"                                    // 4
+    "\treturn a % b;\n"                      // 5
+    "}\n"                                    // 6
+    "compute(float f)\n"                     // 7
+    "{\n"                                    // 8
+    "\tint r;\n"                             // 9
+    "\tr = divide(f, 2);\n"                  // 10
+    "\treturn r;\n"                          // 11
+    "}\n"                                    // 12
+    "fill(int from, int n)\n"                // 13
+    "{\n"                                    // 14
+    "\tint i;\n"                             // 15
+    "\tint local[2];\n"                      // 16
+    "\tfor (i = from; i < n; i = i + 1)\n"   // 17
+    "\t\tg[i] = 7;\n"                        // 18
+    "\tlocal[n - 3] = x;\n"                  // 19
     "\tputsl(\"local \" + local[n - 4]);\n"  // 20
-    "}\n"                           // 21
-    "main()\n"                      // 22
-    "{\n"                           // 23
-    "\tint what;\n"                 // 24
-    "\tx = 1;\n"                    // 25
-    "\twhat = (int) gets(\"\");\n"  // 26
-    "\tif (what == 0) compute(1.5);\n"  // 27
-    "\tif (what == 1) fill(0, 4);\n"    // 28
-    "\tif (what == 2) fill(-1, 0);\n"   // 29
-    "\tif (what == 3) fill(5, 5);\n"    // 30
-    "\tif (what == 4) fill(0, 3);\n"    // 31
-    "\tputsl(\"x=\" + x);\n"        // 32
-    "}\n";                          // 33
+    "}\n"                                    // 21
+    "main()\n"                               // 22
+    "{\n"                                    // 23
+    "\tint what;\n"                          // 24
+    "\tx = 1;\n"                             // 25
+    "\twhat = (int) gets(\"\");\n"           // 26
+    "\tif (what == 0) compute(1.5);\n"       // 27
+    "\tif (what == 1) fill(0, 4);\n"         // 28
+    "\tif (what == 2) fill(-1, 0);\n"        // 29
+    "\tif (what == 3) fill(5, 5);\n"         // 30
+    "\tif (what == 4) fill(0, 3);\n"         // 31
+    "\tputsl(\"x=\" + x);\n"                 // 32
+    "}\n";                                   // 33
 
 class ErrorPosition : public testing::Test {
   protected:
@@ -83,8 +83,8 @@ TEST_F(ErrorPosition, ErrorsNameTheLineAndTheCallsFromTheTable) {
     const ProcessResult r = run({}, "0\n");
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "ALERT: Cannot mod with float\n  in divide at " + file + ":5\n" +
-                         "  called from compute at " + file + ":10\n" +
-                         "  called from main at " + file + ":27\n");
+                         "  called from compute at " + file + ":10\n" + "  called from main at " +
+                         file + ":27\n");
 }
 
 // The table names the applet it was written for: after a rebuild from an edited source the old
@@ -104,7 +104,8 @@ TEST_F(ErrorPosition, AStaleOrMissingTableAddsNothing) {
     QFile::remove(path("t.app.lines"));
     const ProcessResult none = run({QStringLiteral("--check-bounds")}, "1\n");
     EXPECT_EQ(none.exitCode, 0) << "no table: nothing to check with";
-    EXPECT_EQ(none.out, QByteArray("local 0\nx=7\n")) << "the write past g changes x, as it always did";
+    EXPECT_EQ(none.out, QByteArray("local 0\nx=7\n"))
+        << "the write past g changes x, as it always did";
 }
 
 TEST_F(ErrorPosition, TheBoundsCheckStopsAnIndexOutsideItsArray) {
@@ -116,17 +117,17 @@ TEST_F(ErrorPosition, TheBoundsCheckStopsAnIndexOutsideItsArray) {
         const char* error;
         int line;
     } cases[] = {
-        {"1\n", "Index 3 is outside the array 'g' of 3 elements", 18},   // write past the end
-        {"2\n", "Index -1 is outside the array 'g' of 3 elements", 18},  // negative index
-        {"3\n", "Index 2 is outside the array 'local' of 2 elements", 19},  // a local array
+        {"1\n", "Index 3 is outside the array 'g' of 3 elements", 18},       // write past the end
+        {"2\n", "Index -1 is outside the array 'g' of 3 elements", 18},      // negative index
+        {"3\n", "Index 2 is outside the array 'local' of 2 elements", 19},   // a local array
         {"4\n", "Index -1 is outside the array 'local' of 2 elements", 20},  // a read
     };
     for (const auto& c : cases) {
         const ProcessResult r = run({QStringLiteral("--check-bounds")}, c.input);
         EXPECT_EQ(r.exitCode, 2) << c.input;
         EXPECT_EQ(r.err, "ALERT: " + QByteArray(c.error) + "\n  in fill at " + file + ":" +
-                             QByteArray::number(c.line) + "\n  called from main at " + file +
-                             ":" + QByteArray::number(27 + (c.input[0] - '0')) + "\n")
+                             QByteArray::number(c.line) + "\n  called from main at " + file + ":" +
+                             QByteArray::number(27 + (c.input[0] - '0')) + "\n")
             << c.input;
         EXPECT_EQ(r.out, QByteArray()) << c.input;
     }
@@ -140,8 +141,9 @@ TEST_F(ErrorPosition, ASourceRunIsBoundsCheckedByDefault) {
     writeSource(kSource);
     const ProcessResult r = run({}, "1\n", "t.zn");
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_TRUE(r.err.startsWith("ALERT: Index 3 is outside the array 'g' of 3 elements\n"
-                                 "  in fill at "))
+    EXPECT_TRUE(
+        r.err.startsWith("ALERT: Index 3 is outside the array 'g' of 3 elements\n"
+                         "  in fill at "))
         << r.err.constData();
 }
 
