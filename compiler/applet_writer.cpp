@@ -10,6 +10,7 @@
 #include <random>
 
 #include "compiler/parser.h"
+#include "platform/code_page.h"
 
 namespace zintra {
 
@@ -123,6 +124,21 @@ AppletWrite writeAppletFile(const std::string& path, std::span<const std::uint8_
 // The name is cut at the first point of the file's own name. Cutting at the first point of the
 // whole path, as the handheld did, turns "./hello.zn" into ".app" and "my.project/x.zn" into
 // "my.app" outside the project folder: applets written where nobody looks, or over other files.
+LineTable lineTableFor(const CompileTables& tables, std::span<const std::uint8_t> applet) {
+    LineTable table = tables.lines;
+    table.appletHash = fnv1a64(applet);
+    for (const VariableSymbol& g : tables.symbols.globals())
+        table.globals.push_back({utf16ToUtf8(g.name), g.location, g.size});
+    return table;
+}
+
+bool writeLineTableFile(const std::string& appletPath, const LineTable& table) {
+    const std::string text = encodeLineTable(table);
+    return writeAppletFile(lineTablePathFor(appletPath),
+                           {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) ==
+           AppletWrite::Written;
+}
+
 std::string appletPathFor(const std::string& sourcePath) {
     const std::size_t nameStart = sourcePath.find_last_of('/') + 1;  // npos + 1 is 0
     const std::size_t point = sourcePath.find('.', nameStart);

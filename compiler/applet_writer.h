@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/applet_format.h"
+#include "core/line_table.h"
 
 namespace zintra {
 
@@ -27,6 +28,12 @@ enum class AppletWrite {
 // old file is left as it was.
 AppletWrite writeAppletFile(const std::string& path, std::span<const std::uint8_t> applet,
                             const std::string& sourcePath = {});
+
+// The compile's line table for these applet bytes: its lines and functions, the globals, and the
+// applet's hash.
+LineTable lineTableFor(const CompileTables& tables, std::span<const std::uint8_t> applet);
+// The line table goes beside the applet the same way; false when it could not be written.
+bool writeLineTableFile(const std::string& appletPath, const LineTable& table);
 
 // The source path up to and including the first '.' of its file name, followed by "app"; or
 // the whole path followed by ".app" when the file name has no point.

@@ -89,7 +89,12 @@ CompileStatus Compiler::build(const std::string& path, const std::string& output
     const std::vector<std::uint8_t> applet = encodeApplet(m_tables, currentLocalTime());
     switch (writeAppletFile(outputPath, applet, path)) {
         case AppletWrite::Written:
-            return CompileStatus::Success;
+            // The table names the applet by its hash, so a table left from an older build is
+            // ignored.
+            if (writeLineTableFile(outputPath, lineTableFor(m_tables, applet)))
+                return CompileStatus::Success;
+            m_writeMessage = "cannot write the applet's line table";
+            break;
         case AppletWrite::NotRegularFile:
             m_writeMessage = "not a regular file; the applet is not written over it";
             break;

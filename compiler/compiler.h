@@ -17,7 +17,7 @@ enum class CompileStatus {
     Success,
     LoadFailed,     // the source could not be read; loadMessage() says why
     CompileFailed,  // error() holds the first compile error
-    WriteFailed,    // the applet file was not written (build only); writeMessage() says why
+    WriteFailed,    // the applet or its line table was not written (build only); writeMessage() says why
 };
 
 // An object, not global state: a dialog or a test can compile again and again. The tables of a

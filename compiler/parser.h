@@ -12,6 +12,7 @@
 #include "compiler/lexer.h"
 #include "compiler/source_files.h"
 #include "compiler/tables.h"
+#include "core/line_table.h"
 
 namespace zintra {
 
@@ -22,6 +23,9 @@ struct CompileTables {
     SymbolTables symbols;
     DefineTable defines;
     IncludeStack includes;
+    // Where each address's code comes from and the functions' variables, for the line table
+    // written beside the applet.
+    LineTable lines;
 
     void clear();
 };
@@ -58,6 +62,7 @@ class Parser {
     void declarationList(ValueType type, std::u16string name, bool global);
     std::int32_t arraySize();
     void functionDefinition(const std::u16string& name);
+    void recordFunction(const std::u16string& name, std::size_t start);
     int parameterList();
     void includeStatement();
     void defineStatement();
@@ -84,6 +89,8 @@ class Parser {
     void variable(bool local, std::int64_t location);
     void callArguments(int count, const ValueType* types);
     void incrementRewrite(Op globalForm);
+    // The code emitted from here on comes from the current token's line.
+    void markLine();
 
     void expect(Token token);
     [[noreturn]] void fail(std::string message) const;

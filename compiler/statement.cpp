@@ -4,6 +4,7 @@
 
 #include "compiler/compile_error.h"
 #include "compiler/parser.h"
+#include "platform/code_page.h"
 
 namespace zintra {
 namespace {
@@ -139,6 +140,7 @@ void Parser::functionDefinition(const std::u16string& name) {
     advance();
     const int parameters = parameterList();
     advance();
+    markLine();  // the Link and the locals' initial values
     const std::size_t offset = m_code.length();
     m_code.emit(Op::Link, parameters);
     expect(Token::LBrace);
@@ -156,6 +158,7 @@ void Parser::functionDefinition(const std::u16string& name) {
     m_code.setArrayFlag(false);
     while (token() != Token::RBrace)
         statement();
+    markLine();  // the return at the closing brace
     expect(Token::RBrace);
     m_code.emit(Op::SetRet0);
     m_code.placeLabel(m_returnLabel);
@@ -163,6 +166,23 @@ void Parser::functionDefinition(const std::u16string& name) {
     if (locals != 0) m_code.emit(Op::PopN, locals);
     m_code.emit(Op::UnLink);
     m_code.emit(Op::Ret, parameters);
+    recordFunction(name, offset);
+}
+
+// The function's code range and its variables with their frame slots, for the line table.
+void Parser::recordFunction(const std::u16string& name, std::size_t start) {
+    LineTable::Function f{utf16ToUtf8(name),
+                          static_cast<std::uint32_t>(start),
+                          static_cast<std::uint32_t>(m_code.length()),
+                          {}};
+    for (const VariableSymbol& v : m_tables.symbols.locals())
+        f.locals.push_back({utf16ToUtf8(v.name), v.location, v.size});
+    m_tables.lines.functions.push_back(std::move(f));
+}
+
+void Parser::markLine() {
+    m_tables.lines.markLine(static_cast<std::uint32_t>(m_code.length()), m_lexer.fileName(),
+                            m_lexer.tokenLine());
 }
 
 // parameter-list := [ type identifier { "," type identifier } ]
@@ -218,6 +238,7 @@ void Parser::defineStatement() {
 // A stray ";" after a statement is skipped. A loop's labels hold only inside it.
 void Parser::statement() {
     const Nesting nesting(*this);
+    markLine();
     const int savedBreak = m_breakLabel;
     const int savedContinue = m_continueLabel;
     switch (token()) {

@@ -70,6 +70,7 @@ class SymbolTables {
     // The frame slot of the first local or parameter of that name, or -1.
     std::int64_t findLocal(std::u16string_view name) const;
     int localCount() const { return static_cast<int>(m_locals.size()); }
+    const std::vector<VariableSymbol>& locals() const { return m_locals; }
 
     // The parameter types are those of the first parameterCount locals.
     void registerFunction(std::u16string_view name, int parameterCount, std::size_t codeOffset);

@@ -9,4 +9,6 @@ void EngineHost::debugOutput(std::string_view text) {
     zintra::debugOutput(text);
 }
 
+void EngineHost::setErrorDetails(std::string) {}
+
 }  // namespace zintra

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zintra {
@@ -19,6 +20,11 @@ class EngineHost {
     // The fatal alert ("Running out memory", "Fail to allocate memory"): show the message, then
     // end the program with exit code 0 without the shutdown procedure. The engine stops itself.
     virtual void fatalAlert(std::string_view message) = 0;
+
+    // Where the error or alert reported next happened ("in F at FILE:LINE" and the calls that led
+    // there, a line each), when the applet's line table is known; kept for that one report.
+    // By default it is dropped.
+    virtual void setErrorDetails(std::string details);
 
     // A line for the platform's debug output. By default it goes to the platform's debug output.
     virtual void debugOutput(std::string_view text);

@@ -186,6 +186,7 @@ void Interpreter::execute() {
     const std::uint8_t* const floats = m.m_applet.floatTable().data();
     const auto floatCount = static_cast<std::uint32_t>(m.m_applet.floatTable().size() / 4);
     const std::atomic<bool>& runFlag = m.m_runFlag;
+    const bool checkBounds = m.m_checkBounds && m.m_lineTable;
 
     // Handlers by decoded kind, each slot set by name. The runs whose operator picks their
     // handler get theirs from a table of five (four for floats) further down instead.
@@ -301,7 +302,8 @@ void Interpreter::execute() {
         return;
     }
     try {
-        decoded = decodeCode(codeSpan, m.m_applet.floatTable(), m.m_fusedRuns);
+        // The fused runs reach array elements without the bounds check.
+        decoded = decodeCode(codeSpan, m.m_applet.floatTable(), m.m_fusedRuns && !checkBounds);
         running.resize(entries);
         stopping.assign(entries, &&stopped);
     } catch (const std::bad_alloc&) {
@@ -388,6 +390,8 @@ void Interpreter::execute() {
     };
     // The frame or global cell an indexed opcode names, or null after reporting it.
     auto globalCell = [&]() __attribute__((always_inline))->Value* {
+        if (checkBounds && k != 0 && m.indexOutside(true, e->operand, k, codeAddress(ops, e)))
+            [[unlikely]] return nullptr;
         const std::int64_t index = std::int64_t{e->operand} + k;
         if (index < 0 || index >= globalCount) [[unlikely]] {
             badGlobal(index, globalCount, codeAddress(ops, e));
@@ -396,6 +400,8 @@ void Interpreter::execute() {
         return globals + index;
     };
     auto frameCell = [&]() __attribute__((always_inline))->Value* {
+        if (checkBounds && k != 0 && m.indexOutside(false, e->operand, k, codeAddress(ops, e)))
+            [[unlikely]] return nullptr;
         const std::int64_t index = std::int64_t{e->operand} + k + fp;
         if (index < 0 || index >= stackHeight(base, sp)) [[unlikely]] {
             badFrame(index, stackHeight(base, sp), codeAddress(ops, e));
@@ -1331,6 +1337,8 @@ getLArithFloatArithDiv:
 
 stopped:
     m.m_stackTop = sp;
+    m.m_resumeAddress = pc;
+    m.m_stopFrame = fp;
 }
 #pragma GCC diagnostic pop
 
@@ -1391,7 +1399,12 @@ RunOutcome Machine::run() {
     m_outcome = RunOutcome::Stopped;
     releaseValue(m_valuePool, m_result);
     releaseGlobals();  // a second run starts from fresh cells, not from the last run's strings
-    if (allocateStack() && initialiseGlobals()) Interpreter(*this).execute();
+    if (allocateStack() && initialiseGlobals()) {
+        m_interpreting = true;
+        Interpreter(*this).execute();
+        m_interpreting = false;
+        reportDeferred();
+    }
     freeStack();
     return m_outcome;
 }

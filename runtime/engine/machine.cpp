@@ -7,6 +7,7 @@
 #include <string>
 
 #include "runtime/engine/conversions.h"
+#include "runtime/engine/error_position.h"
 
 namespace zintra {
 
@@ -155,6 +156,10 @@ void Machine::freeStack() {
 // bad arguments after it raises no second alert.
 void Machine::runtimeError(std::string_view message) {
     if (!firstError()) return;
+    if (defersReports()) {
+        m_deferred.push_back({false, std::string(message)});
+        return;
+    }
     m_host.runtimeError(message);
 }
 
@@ -174,7 +179,47 @@ void Machine::outOfMemory() {
     const bool first = isRunning();
     stop();
     m_outcome = RunOutcome::OutOfMemory;
-    if (first) m_host.fatalAlert("Running out memory");
+    if (!first) return;
+    if (defersReports())
+        m_deferred.push_back({true, "Running out memory"});
+    else
+        m_host.fatalAlert("Running out memory");
+}
+
+// The first report gets the position; the stack is still as the failing instruction left it.
+void Machine::reportDeferred() {
+    std::vector<DeferredReport> reports = std::move(m_deferred);
+    m_deferred.clear();
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        if (i == 0) {
+            const std::span<const Value> stack(m_stackBase, m_stackTop);
+            m_host.setErrorDetails(
+                describeErrorPosition(*m_lineTable, stack, m_resumeAddress, m_stopFrame));
+        }
+        if (reports[i].fatal)
+            m_host.fatalAlert(reports[i].message);
+        else
+            m_host.runtimeError(reports[i].message);
+    }
+}
+
+bool Machine::indexOutside(bool global, std::int64_t operand, std::int64_t k,
+                           std::uint32_t address) {
+    const LineTable::Variable* variable = nullptr;
+    if (global) {
+        variable = m_lineTable->globalHolding(operand);
+    } else if (const LineTable::Function* f = m_lineTable->functionAt(address)) {
+        variable = LineTable::localAt(*f, operand);
+    }
+    if (!variable) return false;  // nothing known about it: no check
+    const std::int64_t index = operand - variable->location + k;
+    const std::int64_t count = variable->size > 0 ? variable->size : 1;
+    if (index >= 0 && index < count) return false;
+    const std::string what = variable->size > 0 ? "the array '" + variable->name + "' of " +
+                                                      std::to_string(variable->size) + " elements"
+                                                : "'" + variable->name + "', which is no array";
+    runtimeError("Index " + std::to_string(index) + " is outside " + what);
+    return true;
 }
 
 void Machine::invalidApplet(std::string_view what, std::uint32_t address) {

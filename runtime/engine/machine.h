@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/line_table.h"
 #include "core/memory_pool.h"
 #include "runtime/engine/applet.h"
 #include "runtime/engine/builtin_call.h"
@@ -54,6 +58,14 @@ class Machine {
     // Whether run() fuses common runs of instructions (the default). Without them it runs every
     // instruction alone: tests and the fuzzer compare the two, which must always agree.
     void setFusedRuns(bool on) { m_fusedRuns = on; }
+
+    // The applet's line table (see core/line_table.h), before the run: errors and alerts then
+    // say where they happened. The host checks that it belongs to the applet.
+    void setLineTable(std::optional<LineTable> table) { m_lineTable = std::move(table); }
+    const std::optional<LineTable>& lineTable() const { return m_lineTable; }
+    // With a line table, an index outside its array is a runtime error instead of a write to
+    // the next variable. Runs every instruction alone, as setFusedRuns(false) does.
+    void setCheckBounds(bool on) { m_checkBounds = on; }
 
     // Clears the run flag; callable from any thread. The flag never comes back on.
     void stop() { m_runFlag.store(false, std::memory_order_relaxed); }
@@ -115,6 +127,14 @@ class Machine {
     void invalidApplet(std::string_view what, std::uint32_t address);
     // Stops the applet; true only for the run's first error, which is the one reported.
     bool firstError();
+    // Whether an indexed access of the array at a global cell or frame slot (the instruction's
+    // operand) with element offset k falls outside it; reports the runtime error when it does.
+    [[gnu::cold, gnu::noinline]] bool indexOutside(bool global, std::int64_t operand,
+                                                   std::int64_t k, std::uint32_t address);
+    // With a line table, the errors of a run are reported when the interpreter has stopped, so
+    // that the position and the frames on the stack can go with them.
+    bool defersReports() const { return m_lineTable.has_value() && m_interpreting; }
+    void reportDeferred();
 
     // Declared first so that it is destroyed last: every string lives in it.
     MemoryPool m_valuePool;
@@ -132,6 +152,18 @@ class Machine {
     Value* m_stackTop = nullptr;
     Value* m_stackEnd = nullptr;
     Value m_result;
+    std::optional<LineTable> m_lineTable;
+    bool m_checkBounds = false;
+    bool m_interpreting = false;
+    struct DeferredReport {
+        bool fatal = false;  // the fatal alert, else the runtime error procedure
+        std::string message;
+    };
+    std::vector<DeferredReport> m_deferred;
+    // Where the interpreter stopped: the address it would have run next and the frame pointer.
+    std::uint32_t m_resumeAddress = 0;
+    std::int32_t m_stopFrame = 0;
+
     // The address of the CallBI being run, named by the errors of a handler's arguments.
     std::uint32_t m_builtinAddress = 0;
 };

@@ -14,14 +14,16 @@ namespace zintra {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: znrun [--console] [--screenshot FILE.png] [--] APPLET.app\n"
+    "usage: znrun [--console] [--check-bounds] [--screenshot FILE.png] [--] APPLET.app\n"
     "       znrun [--console] [--screenshot FILE.png] [--] FILE.zn\n"
     "       znrun --help | --version\n"
     "\n"
     "  --console      run without a window: the console on standard output, alerts and\n"
     "                 prompts on standard error, answers from standard input\n"
+    "  --check-bounds stop at an index outside its array (needs APPLET.app.lines,\n"
+    "                 which zncomp --build writes)\n"
     "  --screenshot   save the drawing surface as a PNG file when the applet ends\n"
-    "  FILE.zn        is compiled in memory (nothing is written) and run\n"
+    "  FILE.zn        is compiled in memory (nothing is written) and run, bounds checked\n"
     "\n"
     "Exit codes (console mode): 0 normal end, 1 a file that cannot be run or compiled,\n"
     "2 after a runtime error or bad command line.\n";
@@ -50,6 +52,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv, bool display) {
             return line;
         } else if (arg == "--console") {
             line.consoleMode = true;
+        } else if (arg == "--check-bounds") {
+            line.checkBounds = true;
         } else if (arg == "--screenshot" && i + 1 < argc) {
             line.screenshotPath = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--") {

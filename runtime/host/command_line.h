@@ -14,12 +14,13 @@ struct CommandLine {
     Request request = Request::Run;
     std::string badOption;  // the option not understood
     bool consoleMode = false;
+    bool checkBounds = false;  // --check-bounds (a source run is always checked)
     bool noDisplay = false;  // console mode chosen because there is no display
     QString screenshotPath;
     std::string appletPath;  // empty: show the command-line help
 };
 
-// znrun [--console] [--screenshot FILE.png] [--] APPLET, or znrun --help | -h | --version. The
+// znrun [--console] [--check-bounds] [--screenshot FILE.png] [--] APPLET, or znrun --help | -h | --version. The
 // options come first; the rest of the command line, joined by single spaces, is the applet path,
 // so that a path with spaces works unquoted as the whole command line did on the original
 // platform. A word starting with '-' before the path is an option; "--" ends them.

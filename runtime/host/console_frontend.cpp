@@ -90,10 +90,18 @@ void ConsoleFrontend::notice(std::u16string_view text, std::u16string_view, BoxI
     writeError(u"\n");
 }
 
-void ConsoleFrontend::alert(std::u16string_view text) {
+void ConsoleFrontend::alert(std::u16string_view text, std::u16string_view details) {
     writeError(u"ALERT: ");
     writeError(text);
     writeError(u"\n");
+    // Each line of the details indented under the alert.
+    while (!details.empty()) {
+        const std::size_t newline = details.find(u'\n');
+        writeError(u"  ");
+        writeError(details.substr(0, newline));
+        writeError(u"\n");
+        details.remove_prefix(newline == std::u16string_view::npos ? details.size() : newline + 1);
+    }
 }
 
 BoxAnswer ConsoleFrontend::ask(std::u16string_view text, std::u16string_view caption,

@@ -17,8 +17,10 @@ class Frontend {
     // A plain message box owned by the host window (the command-line help, "Unknown File
     // Format", the out-of-memory dialog).
     virtual void notice(std::u16string_view text, std::u16string_view caption, BoxIcon icon) = 0;
-    // The alert box: the host window made visible, caption "ALERT", the warning icon.
-    virtual void alert(std::u16string_view text) = 0;
+    // The alert box: the host window made visible, caption "ALERT", the warning icon. Details
+    // (where an error happened, a line each; may be empty) go in the box's "Details" part or
+    // under the alert on the terminal.
+    virtual void alert(std::u16string_view text, std::u16string_view details) = 0;
     // A message box with buttons; BoxAnswer::None when it ended without an answer (shutdown).
     virtual BoxAnswer ask(std::u16string_view text, std::u16string_view caption,
                           BoxStyle style) = 0;

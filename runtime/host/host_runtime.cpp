@@ -14,6 +14,7 @@
 #include "runtime/host/canvas.h"
 #include "runtime/host/console_frontend.h"
 #include "runtime/host/host_window.h"
+#include "runtime/host/line_table_file.h"
 #include "runtime/host/window_frontend.h"
 
 namespace zintra {
@@ -49,6 +50,7 @@ HostRuntime::HostRuntime(const RuntimeOptions& options, QSize screenSize,
       m_machine(*this, handlers) {
     m_console.chargeTo(m_machine.valuePool());
     m_about.chargeTo(m_machine.valuePool());
+    m_machine.setCheckBounds(options.checkBounds);
     g_reportingRuntime = this;
     setAllocationFailureReporter(&reportAllocationFailure);
     // The terminal needs no window: in console mode the applet may start before there is one.
@@ -103,8 +105,9 @@ void HostRuntime::start(const std::string& appletPath) {
     }
 }
 
-void HostRuntime::start(std::vector<std::uint8_t> applet) {
-    m_appletThread = std::thread(&HostRuntime::runAppletBytes, this, std::move(applet));
+void HostRuntime::start(std::vector<std::uint8_t> applet, std::optional<LineTable> lines) {
+    m_appletThread =
+        std::thread(&HostRuntime::runAppletBytes, this, std::move(applet), std::move(lines));
 }
 
 void HostRuntime::refuseStart(std::u16string_view message) {
@@ -113,11 +116,16 @@ void HostRuntime::refuseStart(std::u16string_view message) {
 }
 
 void HostRuntime::runAppletThread(std::string path) {
+    std::string note;
+    std::optional<LineTable> lines = loadLineTableFor(path, note);
+    if (!note.empty()) debugOutput(note + "\n");
+    m_machine.setLineTable(std::move(lines));
     m_machine.runApplet(path);
     appletThreadEnded();
 }
 
-void HostRuntime::runAppletBytes(std::vector<std::uint8_t> applet) {
+void HostRuntime::runAppletBytes(std::vector<std::uint8_t> applet, std::optional<LineTable> lines) {
+    m_machine.setLineTable(std::move(lines));
     m_machine.runApplet(applet);
     appletThreadEnded();
 }
@@ -197,15 +205,26 @@ void HostRuntime::requestClose() {
 void HostRuntime::runtimeError(std::optional<std::string_view> message) {
     if (message) {
         m_errorShown = true;
-        m_frontend->alert(fromUtf8(*message));
+        m_frontend->alert(fromUtf8(*message), fromUtf8(takeErrorDetails()));
     }
     m_queue.wake();
     requestClose();
 }
 
+// Called on the applet thread, as the report it belongs to.
+void HostRuntime::setErrorDetails(std::string details) {
+    m_errorDetails = std::move(details);
+}
+
+std::string HostRuntime::takeErrorDetails() {
+    std::string details = std::move(m_errorDetails);
+    m_errorDetails.clear();
+    return details;
+}
+
 void HostRuntime::fatalAlert(std::string_view message) {
     m_errorShown = true;
-    m_frontend->alert(fromUtf8(message));
+    m_frontend->alert(fromUtf8(message), fromUtf8(takeErrorDetails()));
     finishLater(normalExitCode());
 }
 
@@ -215,7 +234,7 @@ void HostRuntime::lowMemory() {
 }
 
 void HostRuntime::allocationFailed() {
-    m_frontend->alert(u"Failed to Allocate Memory");
+    m_frontend->alert(u"Failed to Allocate Memory", {});
 }
 
 void HostRuntime::noticeInFront(std::u16string_view text, std::u16string_view caption) {

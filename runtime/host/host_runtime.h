@@ -17,6 +17,7 @@
 #include <QSize>
 #include <QString>
 
+#include "core/line_table.h"
 #include "runtime/engine/machine.h"
 #include "runtime/host/bridge.h"
 #include "runtime/host/frontend.h"
@@ -33,7 +34,8 @@ class HostWindow;
 
 struct RuntimeOptions {
     bool consoleMode = false;
-    QString screenshotPath;  // empty: none
+    QString screenshotPath;    // empty: none
+    bool checkBounds = false;  // an index outside its array is a runtime error (line table needed)
 };
 
 class HostRuntime : public Host {
@@ -58,7 +60,7 @@ class HostRuntime : public Host {
     // handler, called from the event loop.
     void start(const std::string& appletPath);
     // The same for applet bytes made in memory (znrun FILE.zn).
-    void start(std::vector<std::uint8_t> applet);
+    void start(std::vector<std::uint8_t> applet, std::optional<LineTable> lines = {});
     // No applet runs: the message (a message box in window mode, standard error in console
     // mode), then the program ends with exit code 1.
     void refuseStart(std::u16string_view message);
@@ -75,13 +77,14 @@ class HostRuntime : public Host {
     // EngineHost, on the applet thread.
     void runtimeError(std::optional<std::string_view> message) override;
     void fatalAlert(std::string_view message) override;
+    void setErrorDetails(std::string details) override;
 
     // Host, on the applet thread.
     LibraryState& state() override { return m_library; }
     bool send(std::function<void()> f) override { return m_bridge.send(std::move(f)); }
     void post(std::function<void()> f) override { m_bridge.post(std::move(f)); }
     QWidget* window() override;
-    void alert(std::u16string_view text) override { m_frontend->alert(text); }
+    void alert(std::u16string_view text) override { m_frontend->alert(text, {}); }
     void notice(std::u16string_view text, std::u16string_view caption, BoxIcon icon) override {
         m_frontend->notice(text, caption, icon);
     }
@@ -146,13 +149,14 @@ class HostRuntime : public Host {
 
   private:
     void runAppletThread(std::string path);
-    void runAppletBytes(std::vector<std::uint8_t> applet);
+    void runAppletBytes(std::vector<std::uint8_t> applet, std::optional<LineTable> lines);
     void appletThreadEnded();
     void appletEnded();
     void completeShutdown();
     void stopApplet();
     void finish(int exitCode);
     void finishLater(int exitCode);
+    std::string takeErrorDetails();
     bool hasAppletEnded();
     int normalExitCode() const;
 
@@ -185,6 +189,7 @@ class HostRuntime : public Host {
     std::mutex m_sleepMutex;
     std::condition_variable m_stopped;
     std::atomic<bool> m_errorShown{false};
+    std::string m_errorDetails;  // applet thread only
 
     int m_signalExitCode = 0;  // UI thread only, as the three below; 0: no signal
     bool m_shutdownStarted = false;

@@ -135,9 +135,12 @@ void HostWindow::notice(std::u16string_view text, std::u16string_view caption, B
     box.exec();
 }
 
-void HostWindow::alertBox(std::u16string_view text) {
+void HostWindow::alertBox(std::u16string_view text, std::u16string_view details) {
     show();
-    notice(text, u"ALERT", BoxIcon::Warning);
+    QMessageBox box(qtIcon(BoxIcon::Warning), QStringLiteral("ALERT"), toQString(text),
+                    QMessageBox::Ok, this);
+    if (!details.empty()) box.setDetailedText(toQString(details));
+    box.exec();
 }
 
 BoxAnswer HostWindow::ask(std::u16string_view text, std::u16string_view caption, BoxStyle style) {

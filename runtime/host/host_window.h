@@ -35,7 +35,8 @@ class HostWindow : public QMainWindow {
     void command(std::uint32_t wParam);
 
     void notice(std::u16string_view text, std::u16string_view caption, BoxIcon icon);
-    void alertBox(std::u16string_view text);
+    // Details, when there are any, are the box's detailed text.
+    void alertBox(std::u16string_view text, std::u16string_view details);
     BoxAnswer ask(std::u16string_view text, std::u16string_view caption, BoxStyle style);
     std::u16string inputWindow(std::u16string_view prompt);
 

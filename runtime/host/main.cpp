@@ -28,7 +28,7 @@ void startApplet(zintra::HostRuntime& runtime, const zintra::CommandLine& line) 
     }
     SourceApplet source = compileSource(line.appletPath);
     if (source.ok) {
-        runtime.start(std::move(source.applet));
+        runtime.start(std::move(source.applet), std::move(source.lines));
         return;
     }
     if (!line.consoleMode) std::fputs(source.report.c_str(), stderr);
@@ -43,7 +43,10 @@ void startApplet(zintra::HostRuntime& runtime, const zintra::CommandLine& line) 
 int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
     using namespace zintra;
     const QSize screenSize = screenSizeFromEnvironment();
-    HostRuntime runtime({line.consoleMode, line.screenshotPath}, screenSize, makeHandlerTable());
+    // A source run has its line table at hand, so its indexes are always checked.
+    const bool checkBounds = line.checkBounds || isSourcePath(line.appletPath);
+    HostRuntime runtime({line.consoleMode, line.screenshotPath, checkBounds}, screenSize,
+                        makeHandlerTable());
     runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
     const SignalWatcher watcher([&runtime](int signal) { runtime.endBySignal(signal); });
     // Without a window to show, the applet starts while the window it may draw into is built.

@@ -10,15 +10,18 @@ namespace zintra {
 SourceApplet compileSource(const std::string& path) {
     Compiler compiler;
     switch (compiler.compile(path)) {
-        case CompileStatus::Success:
-            return {true, encodeApplet(compiler.tables(), currentLocalTime()), {}};
+        case CompileStatus::Success: {
+            std::vector<std::uint8_t> applet = encodeApplet(compiler.tables(), currentLocalTime());
+            LineTable lines = lineTableFor(compiler.tables(), applet);
+            return {true, std::move(applet), std::move(lines), {}};
+        }
         case CompileStatus::LoadFailed:
-            return {false, {}, path + ": " + compiler.loadMessage() + "\n"};
+            return {false, {}, {}, path + ": " + compiler.loadMessage() + "\n"};
         case CompileStatus::CompileFailed:
         case CompileStatus::WriteFailed:
             break;
     }
-    return {false, {}, commandLineReport(*compiler.error())};
+    return {false, {}, {}, commandLineReport(*compiler.error())};
 }
 
 }  // namespace zintra

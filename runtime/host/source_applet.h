@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/line_table.h"
+
 namespace zintra {
 
 struct SourceApplet {
     bool ok = false;
     std::vector<std::uint8_t> applet;  // the applet's bytes, as zncomp --build would write them
+    LineTable lines;                   // and the line table it would write beside them
     std::string report;                // otherwise what zncomp prints: the error and its context
 };
 

@@ -13,8 +13,8 @@ void WindowFrontend::notice(std::u16string_view text, std::u16string_view captio
     m_bridge.send([&] { m_window.notice(text, caption, icon); });
 }
 
-void WindowFrontend::alert(std::u16string_view text) {
-    m_bridge.send([&] { m_window.alertBox(text); });
+void WindowFrontend::alert(std::u16string_view text, std::u16string_view details) {
+    m_bridge.send([&] { m_window.alertBox(text, details); });
 }
 
 BoxAnswer WindowFrontend::ask(std::u16string_view text, std::u16string_view caption,

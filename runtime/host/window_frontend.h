@@ -16,7 +16,7 @@ class WindowFrontend : public Frontend {
     WindowFrontend(Bridge& bridge, HostWindow& window);
 
     void notice(std::u16string_view text, std::u16string_view caption, BoxIcon icon) override;
-    void alert(std::u16string_view text) override;
+    void alert(std::u16string_view text, std::u16string_view details) override;
     BoxAnswer ask(std::u16string_view text, std::u16string_view caption, BoxStyle style) override;
     std::u16string readLine(std::u16string_view prompt) override;
     void consoleChanged() override;

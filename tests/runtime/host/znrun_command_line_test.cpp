@@ -145,7 +145,10 @@ TEST_F(ZnrunCommandLine, EndlessRecursionEndsAtTheStackLimit) {
         const ProcessResult r = runZnrun({QStringLiteral("--console"), source}, {}, environment);
         ASSERT_TRUE(r.finished) << c.limit;
         EXPECT_EQ(r.exitCode, 2) << c.limit;
-        EXPECT_EQ(r.err, QByteArray("ALERT: Running out memory\n")) << c.limit;
+        // A source run has its line table: the alert names the function that recursed.
+        EXPECT_TRUE(r.err.startsWith("ALERT: Running out memory\n  in f at ")) << r.err.constData();
+        EXPECT_TRUE(r.err.contains("  called from f at " + source.toUtf8() + ":3 ("))
+            << r.err.constData();
         EXPECT_TRUE(r.out.contains(c.reached)) << c.limit << ": " << r.out.constData();
         EXPECT_FALSE(r.out.contains(c.beyond)) << c.limit << ": " << r.out.constData();
     }
