@@ -159,7 +159,8 @@ TEST_F(Hardening, EndlessAboutTextEndsWithRunningOutMemory) {
         runSource(kMegaString + "while (1) about(s); }\n", withMemoryLimit("67108864"));
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, QByteArray("ALERT: Running out memory\n"));
+    // A source run has its line table: the position follows the alert's own line.
+    EXPECT_TRUE(r.err.startsWith("ALERT: Running out memory\n")) << r.err.constData();
 }
 
 // In console mode the console text goes to standard output and no copy of it is kept: 48 Mi
