@@ -8,16 +8,16 @@
 
 namespace zintra {
 
-bool ControlList::add(const ControlSpec& spec, Host& host) {
+bool ControlList::add(const ControlRequest& request, Host& host) {
     if (m_count == kCapacity) {
-        host.debugOutput("Control " + std::to_string(spec.id) +
+        host.debugOutput("Control " + std::to_string(request.id) +
                          " not created: the control list is full (100 controls)\n");
         return false;
     }
     Entry& entry = m_entries[static_cast<std::size_t>(m_count++)];
-    entry.id = spec.id;
+    entry.id = request.id;
     QWidget* parent = host.controlParent();
-    entry.widget = parent ? createControlWidget(spec, *parent, host) : nullptr;
+    entry.widget = parent ? createControlWidget(request, *parent, host) : nullptr;
     return true;
 }
 

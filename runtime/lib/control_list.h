@@ -20,7 +20,7 @@ enum class ControlKind { PushButton, CheckBox, RadioButton, EditBox, ListBox };
 
 // What an add built-in asks for: the position and size in the client area's pixels, the
 // identifier and, for the button-like kinds, the caption.
-struct ControlSpec {
+struct ControlRequest {
     ControlKind kind = ControlKind::PushButton;
     int x = 0;
     int y = 0;
@@ -41,7 +41,7 @@ class ControlList {
     // Creates the control over the host's control parent and appends it; its clicks and other
     // notifications reach the host as commands. Identifiers need not be unique. With 100
     // controls listed nothing is created, a debug line says why, and the answer is false.
-    bool add(const ControlSpec& spec, Host& host);
+    bool add(const ControlRequest& request, Host& host);
     // Destroys and removes every control whose identifier lies in first to last (none when
     // first > last). Removal moves the last entry into the gap, so the list keeps no order.
     void removeRange(int first, int last);

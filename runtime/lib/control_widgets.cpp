@@ -54,11 +54,11 @@ class RadioButton : public QRadioButton {
     }
 };
 
-QWidget* makeWidget(const ControlSpec& spec, QWidget& parent, Host& host) {
-    const auto command = [&host, id = static_cast<std::uint32_t>(spec.id) & 0xFFFF](
+QWidget* makeWidget(const ControlRequest& request, QWidget& parent, Host& host) {
+    const auto command = [&host, id = static_cast<std::uint32_t>(request.id) & 0xFFFF](
                              std::uint32_t notification) { host.command(notification << 16 | id); };
-    const QString caption = toQString(spec.caption);
-    switch (spec.kind) {
+    const QString caption = toQString(request.caption);
+    switch (request.kind) {
         case ControlKind::PushButton: {
             auto* button = new QPushButton(caption, &parent);
             QObject::connect(button, &QAbstractButton::clicked, button,
@@ -97,9 +97,9 @@ QWidget* makeWidget(const ControlSpec& spec, QWidget& parent, Host& host) {
 
 }  // namespace
 
-QWidget* createControlWidget(const ControlSpec& spec, QWidget& parent, Host& host) {
-    QWidget* widget = makeWidget(spec, parent, host);
-    widget->setGeometry(spec.x, spec.y, spec.width, spec.height);
+QWidget* createControlWidget(const ControlRequest& request, QWidget& parent, Host& host) {
+    QWidget* widget = makeWidget(request, parent, host);
+    widget->setGeometry(request.x, request.y, request.width, request.height);
     widget->show();
     return widget;
 }

@@ -39,19 +39,19 @@ int withControl(Machine& m, int id, F f) {
 }
 
 void addControl(Machine& m, ControlKind kind) {
-    ControlSpec spec;
-    spec.kind = kind;
+    ControlRequest request;
+    request.kind = kind;
     if (kind != ControlKind::EditBox && kind != ControlKind::ListBox) {
         const OwnedString caption = m.popString();
-        spec.caption = caption.view().substr(0, kCaptionLimit);
+        request.caption = caption.view().substr(0, kCaptionLimit);
     }
-    spec.id = m.popInt();
-    spec.height = m.popInt();
-    spec.width = m.popInt();
-    spec.y = m.popInt();
-    spec.x = m.popInt();
+    request.id = m.popInt();
+    request.height = m.popInt();
+    request.width = m.popInt();
+    request.y = m.popInt();
+    request.x = m.popInt();
     Host& host = Host::of(m);
-    host.send([&] { host.controls().add(spec, host); });
+    host.send([&] { host.controls().add(request, host); });
     m.setResultNone();
 }
 

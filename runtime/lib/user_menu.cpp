@@ -1,4 +1,4 @@
-// The User menu: parsing the specification, building the menu on the UI thread, and the
+// The User menu: parsing the applet's menu text, building the menu on the UI thread, and the
 // built-ins.
 #include "runtime/lib/user_menu.h"
 
@@ -52,10 +52,10 @@ QAction* makeItem(Host& host, QMenu& menu, const UserMenuItem& item) {
 }
 
 void BuildUserMenuBarHandler(Machine& m) {
-    const OwnedString spec = m.popString();
+    const OwnedString menuText = m.popString();
     Host& host = Host::of(m);
     // The request is posted: the applet goes on at once and never learns whether it worked.
-    host.post([&host, text = std::u16string(spec.view().substr(0, kUserMenuSpecLimit))] {
+    host.post([&host, text = std::u16string(menuText.view().substr(0, kUserMenuTextLimit))] {
         buildUserMenu(host, text);
     });
     m.setResultInt(0);
@@ -78,13 +78,13 @@ void menu_offHandler(Machine& m) {
 
 }  // namespace
 
-std::vector<UserMenuItem> parseUserMenu(std::u16string_view spec) {
-    spec = spec.substr(0, kUserMenuSpecLimit);
+std::vector<UserMenuItem> parseUserMenu(std::u16string_view text) {
+    text = text.substr(0, kUserMenuTextLimit);
     std::vector<UserMenuItem> items;
     std::size_t at = 0;
     for (;;) {
-        const std::u16string_view label = nextToken(spec, at);
-        const std::u16string_view id = nextToken(spec, at);
+        const std::u16string_view label = nextToken(text, at);
+        const std::u16string_view id = nextToken(text, at);
         if (label.empty() || id.empty()) return items;
         if (label.starts_with(u"---"))
             items.push_back({true, {}, 0});
@@ -93,10 +93,10 @@ std::vector<UserMenuItem> parseUserMenu(std::u16string_view spec) {
     }
 }
 
-void buildUserMenu(Host& host, std::u16string_view spec) {
+void buildUserMenu(Host& host, std::u16string_view text) {
     QMenu* menu = host.userMenu();
     if (!menu) return;
-    for (const UserMenuItem& item : parseUserMenu(spec)) {
+    for (const UserMenuItem& item : parseUserMenu(text)) {
         // The platform refuses to insert before an item it cannot find: the menu stays as it is
         // now, and the menu bar is not shown again.
         QAction* placeholder = findCommand(*menu, command::kUserNone);

@@ -1,5 +1,5 @@
 // The User menu built-ins: the applet's own commands in the menu bar's User menu, built from one
-// specification string, and the whole menu bar shown or hidden.
+// menu text, and the whole menu bar shown or hidden.
 #pragma once
 
 #include <cstdint>
@@ -19,18 +19,18 @@ struct UserMenuItem {
     std::int32_t id = 0;
 };
 
-// Only this much of a specification takes part.
-inline constexpr std::size_t kUserMenuSpecLimit = 255;
+// Only this much of a menu text takes part.
+inline constexpr std::size_t kUserMenuTextLimit = 255;
 
-// The items of a specification: tokens separated by runs of '^', '|', ',', TAB and LF, taken
+// The items of a menu text: tokens separated by runs of '^', '|', ',', TAB and LF, taken
 // in pairs of label and identifier (decimal, with sign; no digits read as 0). A label starting
 // with "---" is a separator line; a label left without identifier is dropped.
-std::vector<UserMenuItem> parseUserMenu(std::u16string_view spec);
+std::vector<UserMenuItem> parseUserMenu(std::u16string_view text);
 
 // On the UI thread: inserts the items before the placeholder "None", removes it and shows the
 // menu bar. Without the placeholder (a second build) the first insertion is refused and the
 // menu stays as it is.
-void buildUserMenu(Host& host, std::u16string_view spec);
+void buildUserMenu(Host& host, std::u16string_view text);
 
 void registerUserMenuBuiltins(HandlerTable& table);
 
