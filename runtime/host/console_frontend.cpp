@@ -72,7 +72,7 @@ std::string withUnixLineEnds(std::u16string_view text, bool& carriageReturnHeld)
 
 }  // namespace
 
-ConsoleFrontend::ConsoleFrontend(const SharedText& console, std::FILE* in, std::FILE* out,
+ConsoleFrontend::ConsoleFrontend(const SharedText& console, StandardInput& in, std::FILE* out,
                                  std::FILE* err)
     : m_console(console),
       m_in(in),
@@ -132,13 +132,10 @@ void ConsoleFrontend::writeError(std::u16string_view text) {
     std::fflush(m_err);
 }
 
+// Only what an answer can hold is kept: 255 characters of UTF-16 take at most three bytes each
+// in UTF-8.
 std::string ConsoleFrontend::readInputLine() {
-    std::string line;
-    int c;
-    while ((c = std::fgetc(m_in)) != EOF && c != '\n')
-        line.push_back(static_cast<char>(c));
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    return m_in.readLine(static_cast<std::size_t>(3 * InputWindow::kTextLimit));
 }
 
 }  // namespace zintra

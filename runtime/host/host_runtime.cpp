@@ -1,6 +1,8 @@
 // The runtime's life on its two threads.
 #include "runtime/host/host_runtime.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <QApplication>
@@ -45,8 +47,10 @@ HostRuntime::HostRuntime(const RuntimeOptions& options, QSize screenSize,
     g_reportingRuntime = this;
     setAllocationFailureReporter(&reportAllocationFailure);
     // The terminal needs no window: in console mode the applet may start before there is one.
-    if (m_options.consoleMode)
-        m_frontend = std::make_unique<ConsoleFrontend>(m_console, stdin, stdout, stderr);
+    if (m_options.consoleMode) {
+        m_input = std::make_unique<StandardInput>(STDIN_FILENO, m_queue);
+        m_frontend = std::make_unique<ConsoleFrontend>(m_console, *m_input, stdout, stderr);
+    }
 }
 
 HostRuntime::~HostRuntime() {
@@ -241,6 +245,14 @@ int HostRuntime::setTimer(int id, int milliseconds) {
     return result;
 }
 
+void HostRuntime::waitForKeys(bool waiting) {
+    if (m_input) m_input->setWaitingForKeys(waiting);
+}
+
+bool HostRuntime::typedInputEnded() const {
+    return m_input && m_input->ended();
+}
+
 int HostRuntime::killTimer(int id) {
     int result = 0;
     m_bridge.send([&] { result = m_window->killAppletTimer(id); });
@@ -269,6 +281,7 @@ void HostRuntime::stopApplet() {
     m_queue.wake();
     { std::lock_guard lock(m_sleepMutex); }
     m_stopped.notify_all();
+    if (m_input) m_input->stop();
     m_bridge.close();
 }
 
