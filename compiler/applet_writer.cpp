@@ -2,7 +2,12 @@
 #include "compiler/applet_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
 
 #include "compiler/parser.h"
 
@@ -46,24 +51,73 @@ std::vector<std::uint8_t> encodeApplet(const CompileTables& tables, const System
     return out;
 }
 
-// The applet goes to a temporary file beside its target and replaces it only once complete, so a
-// full disk or a failed write never leaves a cut-off applet where a good one was.
-bool writeAppletFile(const std::string& path, std::span<const std::uint8_t> applet) {
-    const std::string temporary = path + ".part";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::size_t written = 0;
-    while (written < applet.size()) {
-        const ssize_t n = ::write(fd, applet.data() + written, applet.size() - written);
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A fresh file beside the target with a name nobody can guess in advance. O_EXCL and O_NOFOLLOW
+// make sure it is a new file of ours and never one that a link points at. The mode lets the
+// umask decide, as for any file a program creates.
+int createTemporary(const std::string& path, std::string& temporary) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%016llx.part",
+                      static_cast<unsigned long long>(random()));
+        temporary = path + suffix;
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
     }
-    const bool closed = ::close(fd) == 0;
-    if (!closed || written != applet.size() || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
+    return -1;
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+// What stands at the target now: nothing, or a regular file that is not the source.
+AppletWrite targetProblem(const std::string& path, const std::string& sourcePath) {
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) != 0) return AppletWrite::Written;
+    if (!S_ISREG(target.st_mode)) return AppletWrite::NotRegularFile;
+    struct stat source {};
+    if (!sourcePath.empty() && ::stat(sourcePath.c_str(), &source) == 0 && sameFile(source, target))
+        return AppletWrite::SourceFile;
+    return AppletWrite::Written;
+}
+
+}  // namespace
+
+// The applet goes to a temporary file beside its target and replaces it only once complete and
+// on the disk, so a full disk or a failed write never leaves a cut-off applet where a good one
+// was.
+AppletWrite writeAppletFile(const std::string& path, std::span<const std::uint8_t> applet,
+                            const std::string& sourcePath) {
+    if (const AppletWrite problem = targetProblem(path, sourcePath);
+        problem != AppletWrite::Written)
+        return problem;
+    std::string temporary;
+    const int fd = createTemporary(path, temporary);
+    if (fd < 0) return AppletWrite::Failed;
+    bool written = writeAll(fd, applet) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    // The target is looked at again just before it is replaced, so that the window in which a
+    // link or a device put there could be renamed over is as short as it can be.
+    AppletWrite result = written ? targetProblem(path, sourcePath) : AppletWrite::Failed;
+    if (result == AppletWrite::Written && ::rename(temporary.c_str(), path.c_str()) != 0)
+        result = AppletWrite::Failed;
+    if (result != AppletWrite::Written) ::unlink(temporary.c_str());
+    return result;
 }
 
 // The name is cut at the first point of the file's own name. Cutting at the first point of the

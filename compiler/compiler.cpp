@@ -83,11 +83,24 @@ void Compiler::cleanUp() {
 }
 
 CompileStatus Compiler::build(const std::string& path, const std::string& outputPath) {
+    m_writeMessage.clear();
     const CompileStatus status = compile(path);
     if (status != CompileStatus::Success) return status;
     const std::vector<std::uint8_t> applet = encodeApplet(m_tables, currentLocalTime());
-    return writeAppletFile(outputPath, applet) ? CompileStatus::Success
-                                               : CompileStatus::WriteFailed;
+    switch (writeAppletFile(outputPath, applet, path)) {
+        case AppletWrite::Written:
+            return CompileStatus::Success;
+        case AppletWrite::NotRegularFile:
+            m_writeMessage = "not a regular file; the applet is not written over it";
+            break;
+        case AppletWrite::SourceFile:
+            m_writeMessage = "is the source file; the applet is not written over it";
+            break;
+        case AppletWrite::Failed:
+            m_writeMessage = "cannot write the applet";
+            break;
+    }
+    return CompileStatus::WriteFailed;
 }
 
 }  // namespace zintra

@@ -17,7 +17,7 @@ enum class CompileStatus {
     Success,
     LoadFailed,     // the source could not be read; loadMessage() says why
     CompileFailed,  // error() holds the first compile error
-    WriteFailed,    // the applet file could not be written (build only)
+    WriteFailed,    // the applet file was not written (build only); writeMessage() says why
 };
 
 // An object, not global state: a dialog or a test can compile again and again. The tables of a
@@ -42,6 +42,7 @@ class Compiler {
     std::string errorText() const { return m_error ? m_error->text() : "No Error"; }
     const std::optional<CompileError>& error() const { return m_error; }
     const std::string& loadMessage() const { return m_loadMessage; }
+    const std::string& writeMessage() const { return m_writeMessage; }
 
     const CompileTables& tables() const { return m_tables; }
 
@@ -54,6 +55,7 @@ class Compiler {
     Lexer m_lexer;
     std::optional<CompileError> m_error;
     std::string m_loadMessage;
+    std::string m_writeMessage;
 };
 
 }  // namespace zintra

@@ -69,16 +69,16 @@ void appendField(std::string& out, const char* name, std::uint64_t value) {
     out += buffer;
 }
 
-// Copies a section out of the file; what lies beyond the file's end reads as zero.
+// Copies the part of a section that the file holds. What lies beyond the file's end reads as
+// zero in the runtime; here it is only counted, so that a short file declaring huge sections
+// costs no more than its own size.
 std::vector<std::uint8_t> takeSection(std::span<const std::uint8_t> file, std::size_t& at,
-                                      std::size_t bytes, bool& truncated) {
-    std::vector<std::uint8_t> section(bytes, 0);
+                                      std::size_t bytes, std::uint64_t& missing) {
     const std::size_t available = at < file.size() ? std::min(bytes, file.size() - at) : 0;
-    if (available < bytes) truncated = true;
-    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(std::min(at, file.size())), available,
-                section.begin());
+    missing += bytes - available;
+    const auto first = file.begin() + static_cast<std::ptrdiff_t>(std::min(at, file.size()));
     at += bytes;
-    return section;
+    return {first, first + static_cast<std::ptrdiff_t>(available)};
 }
 
 }  // namespace
@@ -135,7 +135,7 @@ AppletImage readAppletImage(std::span<const std::uint8_t> file, std::string& pro
 
     const AppletHeader& h = applet.header;
     std::size_t at = kHeaderSize;
-    bool& cut = applet.truncated;
+    std::uint64_t& cut = applet.missingBytes;
     applet.code = takeSection(file, at, h.codeSize, cut);
     const std::vector<std::uint8_t> floats = takeSection(file, at, h.floatTableSize, cut);
     const std::vector<std::uint8_t> strings = takeSection(file, at, h.stringTableSize, cut);
@@ -165,7 +165,9 @@ std::string listApplet(const AppletImage& applet) {
     appendField(out, "global record size", h.globalRecordSize);
     appendField(out, "string table size", h.stringTableSize);
     appendField(out, "global cell count", h.globalCellCount);
-    if (applet.truncated) out += "  (the file ends early; the missing bytes read as zero)\n";
+    if (applet.missingBytes > 0)
+        out += "  (the file ends " + std::to_string(applet.missingBytes) +
+               " bytes early; the runtime reads them as zero, and they are not listed)\n";
 
     out += "code\n";
     for (const Instruction& in : decodeInstructions(applet.code)) {

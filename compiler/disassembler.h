@@ -24,14 +24,14 @@ std::vector<Instruction> decodeInstructions(std::span<const std::uint8_t> code);
 std::string formatInstruction(const Instruction& instruction);
 
 // The sections of an applet file, read in file order. A file that ends inside a section gives
-// that section zero-filled, as the runtime reads it; `truncated` says so.
+// only the bytes it holds; missingBytes counts the rest, which the runtime reads as zero.
 struct AppletImage {
     AppletHeader header;
     std::vector<std::uint8_t> code;
     std::vector<float> floats;
     std::vector<char16_t> strings;
     std::vector<GlobalRecord> globals;
-    bool truncated = false;
+    std::uint64_t missingBytes = 0;
 };
 
 // Empty problem on success; a file shorter than its header, with another magic or with

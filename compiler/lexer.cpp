@@ -211,13 +211,15 @@ void Lexer::readDefineString() {
     m_isDefineString = true;
 }
 
+// The word is read in place; only an identifier's text is copied, into the buffer m_text
+// already has.
 void Lexer::readWord() {
-    std::u16string word;
+    const std::size_t start = m_pos;
     while (isWordCharacter(peek())) {
-        word += peek();
         ++m_pos;
-        if (word.size() >= kWordLimit) fail("identifier too long", m_line);
+        if (m_pos - start >= kWordLimit) fail("identifier too long", m_line);
     }
+    const std::u16string_view word(m_source + start, m_pos - start);
     if (expandDefine(word)) return;
     for (const Keyword& k : kKeywords) {
         if (k.word == word) {
@@ -226,7 +228,7 @@ void Lexer::readWord() {
         }
     }
     m_token = Token::Identifier;
-    m_text = std::move(word);
+    m_text.assign(word);
 }
 
 // A define's value becomes the token; a value that is no literal leaves the name as it is.

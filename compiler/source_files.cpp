@@ -1,37 +1,14 @@
 // Source loading and the include stack.
 #include "compiler/source_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "compiler/lexer.h"
 #include "compiler/token.h"
 #include "platform/code_page.h"
 #include "platform/path_mapping.h"
+#include "platform/regular_file.h"
 
 namespace zintra {
 namespace {
-
-enum class ReadResult { Ok, CannotOpen, CannotRead };
-
-ReadResult readWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ReadResult::CannotOpen;
-    bytes.clear();
-    char buffer[65536];
-    ReadResult result = ReadResult::Ok;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            result = ReadResult::CannotRead;
-            break;
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return result;
-}
 
 std::u16string decodeSource(const std::string& bytes) {
     std::u16string text = decodeSourceText(bytes);
@@ -49,28 +26,34 @@ std::string quotedPath(const std::u16string& path) {
 // A relative include is looked for beside the including file first, then from the current
 // folder, as C's quoted includes are. Only a file that cannot be opened there moves the search
 // on; one that is found but unreadable is reported as such.
-ReadResult readInclude(const std::string& mapped, const std::string& includer, std::string& path,
-                       std::string& bytes) {
+FileRead readInclude(const std::string& mapped, const std::string& includer, std::string& path,
+                     std::string& bytes) {
     const std::size_t slash = includer.rfind('/');
     if (!mapped.empty() && mapped.front() != '/' && slash != std::string::npos) {
         path = includer.substr(0, slash + 1) + mapped;
-        const ReadResult beside = readWholeFile(path, bytes);
-        if (beside != ReadResult::CannotOpen) return beside;
+        const FileRead beside = readRegularFile(path, kMaxSourceBytes, bytes);
+        if (beside != FileRead::CannotOpen) return beside;
     }
     path = mapped;
-    return readWholeFile(path, bytes);
+    return readRegularFile(path, kMaxSourceBytes, bytes);
 }
 
 }  // namespace
 
+// A device or a FIFO is refused as a file that cannot be opened: /dev/zero would fill the memory
+// and a FIFO would wait for a writer forever.
 SourceText loadSourceFile(const std::string& path) {
     std::string bytes;
-    switch (readWholeFile(path, bytes)) {
-        case ReadResult::CannotOpen:
+    switch (readRegularFile(path, kMaxSourceBytes, bytes)) {
+        case FileRead::CannotOpen:
+        case FileRead::NotRegular:
             return {false, {}, "Unable to open file"};
-        case ReadResult::CannotRead:
+        case FileRead::TooLarge:
+            return {false, {}, kSourceTooLarge};
+        case FileRead::Folder:
+        case FileRead::CannotRead:
             return {false, {}, "Unable to read file"};
-        case ReadResult::Ok:
+        case FileRead::Ok:
             break;
     }
     return {true, decodeSource(bytes), {}};
@@ -81,11 +64,14 @@ void IncludeStack::enter(Lexer& lexer) {
     const std::u16string written = lexer.text();
     std::string path;
     std::string bytes;
-    const ReadResult read = readInclude(mapPath(written), lexer.fileName(), path, bytes);
-    if (read == ReadResult::CannotOpen)
+    const FileRead read = readInclude(mapPath(written), lexer.fileName(), path, bytes);
+    if (read == FileRead::CannotOpen || read == FileRead::NotRegular)
         lexer.fail("Unable to load include file " + quotedPath(written), lexer.tokenLine());
     if (depth() >= kMaxDepth) lexer.fail("only 3 levels of includes allowed", lexer.tokenLine());
-    if (read == ReadResult::CannotRead)
+    if (read == FileRead::TooLarge)
+        lexer.fail("Include file " + quotedPath(written) + " too large (more than 8 MiB)",
+                   lexer.tokenLine());
+    if (read == FileRead::CannotRead || read == FileRead::Folder)
         lexer.fail("Unable to read include file " + quotedPath(written), lexer.tokenLine());
 
     auto frame = std::make_unique<Frame>();

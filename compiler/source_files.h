@@ -1,6 +1,7 @@
 // Source loading: reading a source file into wide text, and the stack of open include files.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,15 @@ class Lexer;
 struct SourceText {
     bool ok = false;
     std::u16string text;  // without a leading byte-order mark
-    std::string message;  // "Unable to open file" or "Unable to read file" when not ok
+    std::string message;  // "Unable to open file", "Unable to read file" or kSourceTooLarge
 };
 
+// The code of an applet is at most 64 KiB; a source many times that size cannot compile, and
+// reading one of any size would only spend memory and time.
+inline constexpr std::size_t kMaxSourceBytes = 8u * 1024 * 1024;
+inline constexpr const char* kSourceTooLarge = "Source file too large (more than 8 MiB)";
+
+// Only a regular file is read; anything else is "Unable to open file".
 // UTF-16LE with its mark, else UTF-8 (with or without a mark), else the single-byte code page.
 // The text ends at its first NUL character, as the lexer reads it.
 SourceText loadSourceFile(const std::string& path);

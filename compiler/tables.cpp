@@ -51,7 +51,7 @@ void SymbolTables::addGlobal(ValueType type, std::u16string_view name, std::int3
 }
 
 std::int64_t SymbolTables::findGlobal(std::u16string_view name) const {
-    const auto it = m_firstGlobal.find(std::u16string(name));
+    const auto it = m_firstGlobal.find(name);
     return it == m_firstGlobal.end() ? -1 : it->second;
 }
 
@@ -81,7 +81,7 @@ void SymbolTables::registerFunction(std::u16string_view name, int parameterCount
 }
 
 int SymbolTables::findFunction(std::u16string_view name) const {
-    const auto it = m_firstFunction.find(std::u16string(name));
+    const auto it = m_firstFunction.find(name);
     return it == m_firstFunction.end() ? -1 : it->second;
 }
 

@@ -81,15 +81,25 @@ class SymbolTables {
     std::int64_t globalCellTotal() const { return m_cellTotal; }
 
   private:
+    // Names are looked up by view, without a string made for each lookup.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::u16string_view name) const {
+            return std::hash<std::u16string_view>{}(name);
+        }
+    };
+    template <typename T>
+    using NameMap = std::unordered_map<std::u16string, T, NameHash, std::equal_to<>>;
+
     std::vector<VariableSymbol> m_globals;
-    std::unordered_map<std::u16string, std::int64_t> m_firstGlobal;  // name -> first cell
+    NameMap<std::int64_t> m_firstGlobal;  // name -> first cell
     std::int64_t m_cellTotal = 0;
 
     std::vector<VariableSymbol> m_locals;
     std::int64_t m_slotCounter = 0;
 
     std::vector<FunctionSymbol> m_functions;
-    std::unordered_map<std::u16string, int> m_firstFunction;
+    NameMap<int> m_firstFunction;
 };
 
 }  // namespace zintra

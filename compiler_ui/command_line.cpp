@@ -3,18 +3,18 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "compiler/applet_writer.h"
 #include "compiler/compiler.h"
 #include "compiler/disassembler.h"
 #include "compiler/error_report.h"
+#include "compiler_ui/program_paths.h"
 #include "platform/code_page.h"
+#include "platform/regular_file.h"
 
 extern char** environ;
 
@@ -22,7 +22,8 @@ namespace zintra {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: zncomp --check FILE.zn\n"
+    "usage: zncomp [FILE.zn]          (the compiler dialog)\n"
+    "       zncomp --check FILE.zn\n"
     "       zncomp --build FILE.zn [-o OUT.app]\n"
     "       zncomp --run FILE.zn\n"
     "       zncomp --disasm FILE.app\n"
@@ -35,11 +36,6 @@ constexpr const char* kUsage =
     "\n"
     "Exit codes: 0 done, 1 compile or file error, 2 bad command line.\n";
 
-int usage(std::ostream& stream, int code) {
-    stream << kUsage;
-    return code;
-}
-
 // Prints why a compile or build did not succeed; 0 when it did.
 int report(const Compiler& compiler, CompileStatus status, const std::string& path,
            const std::string& outputPath, std::ostream& err) {
@@ -50,7 +46,7 @@ int report(const Compiler& compiler, CompileStatus status, const std::string& pa
             err << path << ": " << compiler.loadMessage() << "\n";
             return 1;
         case CompileStatus::WriteFailed:
-            err << outputPath << ": cannot write the applet\n";
+            err << outputPath << ": " << compiler.writeMessage() << "\n";
             return 1;
         case CompileStatus::CompileFailed:
             break;
@@ -81,16 +77,36 @@ int runApplet(const std::string& appletPath, std::ostream& err) {
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : 1;
 }
 
+// An applet is never larger than its header and four sections of the largest size.
+constexpr std::size_t kMaxAppletBytes = kHeaderSize + 4 * std::size_t{kMaxSectionBytes};
+
 int disassemble(const std::string& path, std::ostream& out, std::ostream& err) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        err << path << ": cannot open the file\n";
+    std::string bytes;
+    const char* failure = nullptr;
+    switch (readRegularFile(path, kMaxAppletBytes, bytes)) {
+        case FileRead::Ok:
+            break;
+        case FileRead::CannotOpen:
+            failure = "cannot open the file";
+            break;
+        case FileRead::Folder:
+        case FileRead::NotRegular:
+            failure = "not a regular file";
+            break;
+        case FileRead::TooLarge:
+            failure = "too large to be an applet";
+            break;
+        case FileRead::CannotRead:
+            failure = "cannot read the file";
+            break;
+    }
+    if (failure) {
+        err << path << ": " << failure << "\n";
         return 1;
     }
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                                          std::istreambuf_iterator<char>());
     std::string problem;
-    const AppletImage applet = readAppletImage(bytes, problem);
+    const AppletImage applet = readAppletImage(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), problem);
     if (!problem.empty()) {
         err << path << ": " << problem << "\n";
         return 1;
@@ -101,14 +117,9 @@ int disassemble(const std::string& path, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-std::string runtimeProgram() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const std::filesystem::path beside = self.parent_path() / "znrun";
-        if (::access(beside.c_str(), X_OK) == 0) return beside.string();
-    }
-    return "znrun";
+int usage(std::ostream& stream, int code) {
+    stream << kUsage;
+    return code;
 }
 
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -1,5 +1,5 @@
-// zncomp's command line: --check, --build, --run and --disasm. The dialog comes later and
-// takes over when no command is given.
+// zncomp's command line: --check, --build, --run and --disasm. Without a command the dialog
+// takes over (dialog_start.h).
 #pragma once
 
 #include <iosfwd>
@@ -11,7 +11,7 @@ namespace zintra {
 // The program's exit code. Errors go to err as "FILE:LINE: Error:(LINE) MESSAGE".
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// znrun beside the running zncomp, else the name for a PATH search.
-std::string runtimeProgram();
+// Writes the usage text to stream; returns code.
+int usage(std::ostream& stream, int code);
 
 }  // namespace zintra

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+#include <malloc.h>
+
 #include "platform/debug_output.h"
 
 namespace zintra {
@@ -39,19 +41,21 @@ void setLowMemoryHook(LowMemoryHook hook) {
     g_lowMemoryHook.store(hook);
 }
 
-// Every block's payload is preceded by its requested size and its class (0 for a large block),
-// in the same two words for both kinds, so that release and reallocate can tell them apart.
-// The headers keep the payload aligned for any type.
+// Every block's payload is preceded by its requested size, its class (0 for a large block) and
+// its number of owners, in the same two words for both kinds, so that release and reallocate
+// can tell them apart. The headers keep the payload aligned for any type.
 struct alignas(std::max_align_t) MemoryPool::Block {
     Block* prev;
     Block* next;
     std::size_t bytes;
-    std::size_t sizeClass;  // 0
+    std::uint32_t sizeClass;  // 0
+    std::uint32_t owners;
 };
 
 struct alignas(std::max_align_t) MemoryPool::SmallBlock {
     std::size_t bytes;
-    std::size_t sizeClass;  // 1..kSmallClasses
+    std::uint32_t sizeClass;  // 1..kSmallClasses
+    std::uint32_t owners;
     // A free block keeps its successor on the free list where its payload was.
     SmallBlock* nextFree() const { return *reinterpret_cast<SmallBlock* const*>(this + 1); }
     void setNextFree(SmallBlock* next) { *reinterpret_cast<SmallBlock**>(this + 1) = next; }
@@ -60,6 +64,8 @@ struct alignas(std::max_align_t) MemoryPool::SmallBlock {
 namespace {
 
 constexpr std::size_t kClassGrain = 16;
+// Beyond any memory; refusing it first keeps the size arithmetic from wrapping.
+constexpr std::size_t kLargestRequest = std::size_t{1} << 48;
 constexpr std::size_t kSlabBytes = 64 * 1024;
 
 // The sanitizers see each block only when it comes from the C allocator: there every block is
@@ -74,8 +80,29 @@ std::size_t sizeClassOf(std::size_t bytes) {
     return bytes == 0 ? 1 : (bytes + kClassGrain - 1) / kClassGrain;
 }
 
-std::size_t& sizeClassField(void* payload) {
-    return *(static_cast<std::size_t*>(payload) - 1);
+std::uint32_t& sizeClassField(void* payload) {
+    return *(reinterpret_cast<std::uint32_t*>(payload) - 2);
+}
+
+// Owners are counted without the lock: a block can only gain one through an owner it already
+// has, and the last owner's release is the only one that frees it.
+std::atomic_ref<std::uint32_t> ownersField(void* payload) {
+    return std::atomic_ref<std::uint32_t>(*(reinterpret_cast<std::uint32_t*>(payload) - 1));
+}
+
+// What a block from the C allocator costs the process: its usable size and the allocator's own
+// size word in front of it.
+std::size_t systemBytes(void* chunk) {
+    return malloc_usable_size(chunk) + sizeof(std::size_t);
+}
+
+// An upper bound of systemBytes for a request of n bytes, known before asking: glibc rounds a
+// heap chunk (n and its size word) up to 16 bytes, and maps a large one in whole pages.
+std::size_t expectedSystemBytes(std::size_t n) {
+    constexpr std::size_t kMappedFrom = 128 * 1024;
+    constexpr std::size_t kPage = 4096;
+    if (n < kMappedFrom) return std::max<std::size_t>(32, (n + sizeof(std::size_t) + 15) & ~15u);
+    return (n + 2 * sizeof(std::size_t) + kPage - 1) & ~(kPage - 1);
 }
 
 }  // namespace
@@ -93,29 +120,33 @@ MemoryPool::~MemoryPool() {
     releaseAll();
 }
 
-// Blocks being resized are unlinked first, so m_bytesInUse never counts the block asked about.
-bool MemoryPool::fits(std::size_t bytes) const {
-    if (bytes > (std::size_t{1} << 48)) return false;
-    return m_byteLimit == 0 || m_bytesInUse + bytes <= m_byteLimit;
+// Whether a chunk of the C allocator for a block of this many bytes (header included) keeps the
+// pool within its limit. Blocks being resized are unlinked first, so m_bytesTaken never counts
+// the block asked about.
+bool MemoryPool::fits(std::size_t chunkBytes) const {
+    return m_byteLimit == 0 || m_bytesTaken + expectedSystemBytes(chunkBytes) <= m_byteLimit;
 }
 
 void* MemoryPool::tryAllocate(std::size_t bytes) {
-    if (!fits(bytes)) return nullptr;
     if (kSmallBlocks && bytes <= kSmallClasses * kClassGrain) return tryAllocateSmall(bytes);
     return tryAllocateLarge(bytes);
 }
 
 void* MemoryPool::tryAllocateLarge(std::size_t bytes) {
+    if (bytes > kLargestRequest || !fits(sizeof(Block) + bytes)) return nullptr;
     auto* block = static_cast<Block*>(std::calloc(1, sizeof(Block) + bytes));
     if (!block) return nullptr;
     block->bytes = bytes;
     block->sizeClass = 0;
+    block->owners = 1;
     link(block);
     return block + 1;
 }
 
-// A slab is a large block whose bytes nobody asked for: it does not count towards the limit.
+// A slab is a large block whose bytes nobody asked for: it counts towards the limit whole, as
+// it is taken from the system, and the small blocks cut from it add nothing more.
 bool MemoryPool::newSlab() {
+    if (!fits(sizeof(Block) + kSlabBytes)) return false;
     auto* slab = static_cast<Block*>(std::malloc(sizeof(Block) + kSlabBytes));
     if (!slab) return false;
     slab->bytes = 0;
@@ -139,7 +170,8 @@ void* MemoryPool::tryAllocateSmall(std::size_t bytes) {
         m_slabNext += whole;
     }
     block->bytes = bytes;
-    block->sizeClass = sizeClass;
+    block->sizeClass = static_cast<std::uint32_t>(sizeClass);
+    block->owners = 1;
     std::memset(block + 1, 0, sizeClass * kClassGrain);
     m_bytesInUse += bytes;
     return block + 1;
@@ -147,7 +179,7 @@ void* MemoryPool::tryAllocateSmall(std::size_t bytes) {
 
 MemoryPool::Block* MemoryPool::tryReallocate(Block* block, std::size_t bytes) {
     const std::size_t old = block->bytes;
-    if (!fits(bytes)) return nullptr;
+    if (bytes > kLargestRequest || !fits(sizeof(Block) + bytes)) return nullptr;
     auto* grown = static_cast<Block*>(std::realloc(block, sizeof(Block) + bytes));
     if (!grown) return nullptr;
     if (bytes > old) std::memset(reinterpret_cast<char*>(grown + 1) + old, 0, bytes - old);
@@ -161,6 +193,7 @@ void MemoryPool::link(Block* block) {
     if (m_first) m_first->prev = block;
     m_first = block;
     m_bytesInUse += block->bytes;
+    m_bytesTaken += systemBytes(block);
 }
 
 void MemoryPool::unlink(Block* block) {
@@ -170,6 +203,7 @@ void MemoryPool::unlink(Block* block) {
         m_first = block->next;
     if (block->next) block->next->prev = block->prev;
     m_bytesInUse -= block->bytes;
+    m_bytesTaken -= systemBytes(block);
 }
 
 void* MemoryPool::allocate(std::size_t bytes) {
@@ -186,22 +220,18 @@ void* MemoryPool::allocate(std::size_t bytes) {
     return payload;
 }
 
-// A small block stays where it is while the new size fits its class; otherwise the contents
-// move to a new block. Under the lock.
+// A small block stays where it is while the new size fits its class, taking nothing more from
+// the system; otherwise the contents move to a new block. Under the lock.
 void* MemoryPool::reallocateSmall(void* payload, std::size_t bytes) {
     auto* block = static_cast<SmallBlock*>(payload) - 1;
     const std::size_t old = block->bytes;
     if (bytes <= block->sizeClass * kClassGrain) {
-        if (bytes > old && !fits(bytes - old)) return nullptr;
         m_bytesInUse = m_bytesInUse - old + bytes;
         block->bytes = bytes;
         if (bytes < old) std::memset(static_cast<char*>(payload) + bytes, 0, old - bytes);
         return payload;
     }
-    // The old block is not counted while the new one is asked for, as for a large block.
-    m_bytesInUse -= old;
     void* moved = tryAllocate(bytes);
-    m_bytesInUse += old;
     if (!moved) return nullptr;
     std::memcpy(moved, payload, old < bytes ? old : bytes);
     releaseLocked(payload);
@@ -210,6 +240,14 @@ void* MemoryPool::reallocateSmall(void* payload, std::size_t bytes) {
 
 void* MemoryPool::reallocate(void* payload, std::size_t bytes) {
     if (!payload) return allocate(bytes);
+    if (isShared(payload)) {
+        // The other owners keep the old contents: this owner moves to a copy of its own.
+        void* copy = allocate(bytes);
+        if (!copy) return nullptr;
+        std::memcpy(copy, payload, std::min(bytes, requestedBytes(payload)));
+        release(payload);
+        return copy;
+    }
     void* result = nullptr;
     {
         std::lock_guard lock(m_mutex);
@@ -251,8 +289,18 @@ void MemoryPool::releaseLocked(void* payload) {
     std::free(block);
 }
 
+void* MemoryPool::share(void* payload) {
+    if (payload) ownersField(payload).fetch_add(1, std::memory_order_relaxed);
+    return payload;
+}
+
+bool MemoryPool::isShared(void* payload) {
+    return ownersField(payload).load(std::memory_order_acquire) > 1;
+}
+
 void MemoryPool::release(void* payload) {
     if (!payload) return;
+    if (ownersField(payload).fetch_sub(1, std::memory_order_acq_rel) > 1) return;
     std::lock_guard lock(m_mutex);
     releaseLocked(payload);
 }
@@ -265,6 +313,7 @@ void MemoryPool::releaseAll() {
         m_first = next;
     }
     m_bytesInUse = 0;
+    m_bytesTaken = 0;
     std::fill(std::begin(m_free), std::end(m_free), nullptr);
     m_slabNext = m_slabEnd = nullptr;
 }
@@ -272,6 +321,24 @@ void MemoryPool::releaseAll() {
 std::size_t MemoryPool::bytesInUse() const {
     std::lock_guard lock(m_mutex);
     return m_bytesInUse;
+}
+
+bool MemoryPool::charge(std::size_t bytes) {
+    std::lock_guard lock(m_mutex);
+    if (m_byteLimit != 0 && (bytes > m_byteLimit || m_bytesTaken > m_byteLimit - bytes))
+        return false;
+    m_bytesTaken += bytes;
+    return true;
+}
+
+void MemoryPool::discharge(std::size_t bytes) {
+    std::lock_guard lock(m_mutex);
+    m_bytesTaken -= std::min(bytes, m_bytesTaken);
+}
+
+std::size_t MemoryPool::bytesTaken() const {
+    std::lock_guard lock(m_mutex);
+    return m_bytesTaken;
 }
 
 std::size_t MemoryPool::byteLimit() const {

@@ -38,8 +38,9 @@ class SpinLock {
 
 class MemoryPool {
   public:
-    // byteLimit 0 means no limit. The limit counts the bytes callers asked for, not the
-    // bookkeeping, so it means the same on every allocator.
+    // byteLimit 0 means no limit. The limit counts what the pool takes from the C allocator:
+    // whole slabs, block headers and the allocator's own overhead, so that it bounds the memory
+    // the pool really holds and not only the bytes its callers asked for.
     explicit MemoryPool(std::size_t byteLimit = 0);
     ~MemoryPool();
     MemoryPool(const MemoryPool&) = delete;
@@ -50,14 +51,30 @@ class MemoryPool {
     // Block null allocates. The part gained by growing reads as zero. On failure the old block
     // stays valid and null is returned.
     void* reallocate(void* block, std::size_t bytes);
+    // One owner fewer; the last owner's release frees the block.
     void release(void* block);
+    // One owner more, for a block that is read but not changed by its owners (a string's text
+    // held by several Values): the same block back, or null for null. Reallocating a shared
+    // block gives the caller a copy of its own.
+    void* share(void* block);
+    // Whether the block has more than one owner; writing into it would change the others' too.
+    static bool isShared(void* block);
     // Frees every block still allocated.
     void releaseAll();
 
     // The bytes asked for when a block of any pool was allocated or last resized.
     static std::size_t requestedBytes(const void* block);
 
+    // Memory that belongs to the applet but lives outside the pool (the console and About texts)
+    // counted against the same limit: false, and nothing counted, when it would pass the limit.
+    bool charge(std::size_t bytes);
+    void discharge(std::size_t bytes);
+
+    // The bytes callers asked for in the blocks still allocated (zero when all are released).
     std::size_t bytesInUse() const;
+    // What the pool holds from the C allocator, and what is charged to it; the limit applies to
+    // this.
+    std::size_t bytesTaken() const;
     std::size_t byteLimit() const;
     void setByteLimit(std::size_t bytes);
 
@@ -70,7 +87,7 @@ class MemoryPool {
     struct SmallBlock;
     static constexpr std::size_t kSmallClasses = 16;  // payloads of 16, 32, ... 256 bytes
 
-    bool fits(std::size_t bytes) const;
+    bool fits(std::size_t chunkBytes) const;
     void* tryAllocate(std::size_t bytes);
     void* tryAllocateLarge(std::size_t bytes);
     void* tryAllocateSmall(std::size_t bytes);
@@ -84,6 +101,7 @@ class MemoryPool {
     mutable SpinLock m_mutex;
     Block* m_first = nullptr;
     std::size_t m_bytesInUse = 0;
+    std::size_t m_bytesTaken = 0;
     std::size_t m_byteLimit = 0;
     // Free small blocks by class, and the part of the newest slab not yet cut.
     SmallBlock* m_free[kSmallClasses] = {};

@@ -108,10 +108,13 @@ std::u16string foldRegistryName(std::u16string_view name) {
     return folded;
 }
 
+// Only the default location gets its folder made: a path given by ZINTRA_REGISTRY or a caller is
+// used as given, and a missing folder there makes a store that fails every call.
 RegistryStore::RegistryStore(const std::string& path) {
-    std::error_code ignored;
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ignored);
+    if (path == configPath()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    }
     if (sqlite3_open_v2(path.c_str(), &m_db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
@@ -232,6 +235,10 @@ std::int32_t RegistryStore::queryValue(RegistryKeyId key, std::u16string_view na
 std::string RegistryStore::defaultPath() {
     if (const char* explicitPath = std::getenv("ZINTRA_REGISTRY"); explicitPath && *explicitPath)
         return explicitPath;
+    return configPath();
+}
+
+std::string RegistryStore::configPath() {
     std::string config;
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
         config = xdg;

@@ -35,8 +35,9 @@ using RegistryKeyId = std::int64_t;  // 0 is no key
 
 class RegistryStore {
   public:
-    // Opens (creating when missing) the database at path. A store that cannot be opened still
-    // exists and fails every call with reg::kStoreFailed or a null key.
+    // Opens (creating when missing) the database at path; its folder must exist, unless path is
+    // configPath(). A store that cannot be opened still exists and fails every call with
+    // reg::kStoreFailed or a null key.
     explicit RegistryStore(const std::string& path);
     ~RegistryStore();
     RegistryStore(const RegistryStore&) = delete;
@@ -54,8 +55,11 @@ class RegistryStore {
     std::int32_t queryValue(RegistryKeyId key, std::u16string_view name, std::size_t bufferBytes,
                             std::vector<std::uint8_t>& out, std::int32_t* type = nullptr);
 
-    // ZINTRA_REGISTRY, else $XDG_CONFIG_HOME/zintra/registry.sqlite3 (~/.config when unset).
+    // ZINTRA_REGISTRY, else configPath().
     static std::string defaultPath();
+    // $XDG_CONFIG_HOME/zintra/registry.sqlite3 (~/.config when unset): the one location whose
+    // missing folders the store creates.
+    static std::string configPath();
 
   private:
     bool execute(const char* sql);

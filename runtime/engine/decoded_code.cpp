@@ -78,15 +78,17 @@ bool isFloatArithmetic(const DecodedOp& d) {
 }
 
 // A run ending in the operator c, taken further when the result is stored in a local and popped.
+// The right side is a constant (setRight: setConstant) or a second local (setSecondLocal).
 void fuseArithmetic(std::vector<DecodedOp>& ops, DecodedOp& d, DecodedKind pushing,
-                    DecodedKind storing, std::int32_t extra, const DecodedOp& c) {
+                    DecodedKind storing, void (DecodedOp::*setRight)(std::int32_t),
+                    std::int32_t right, const DecodedOp& c) {
     const DecodedOp& store = ops[c.next];
     const bool stored = is(store, Op::SetL) && is(ops[store.next], Op::Pop);
     d.kind = stored ? storing : pushing;
-    d.extra = extra;
-    d.second = c.op;
+    (d.*setRight)(right);
+    d.setRunOperator(c.op);
     d.onward = stored ? ops[store.next].next : c.next;
-    if (stored) d.target = static_cast<std::uint32_t>(store.operand);
+    if (stored) d.setStoreLocal(store.operand);
 }
 
 // Fuses the run that starts at ops[at], when there is one. Every entry is already plain.
@@ -94,12 +96,11 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::ui
     DecodedOp& d = ops[at];
     if (d.kind >= DecodedKind::Undefined) return;
     const DecodedOp& b = ops[d.next];
-    auto fuseTo = [&](DecodedKind kind, std::int32_t extra, std::uint32_t onward,
-                      std::uint8_t second) {
+    // A run's kind, where it goes on, and its operator when it has one.
+    auto fuseTo = [&](DecodedKind kind, std::uint32_t onward, std::uint8_t runOperator = 0) {
         d.kind = kind;
-        d.extra = extra;
         d.onward = onward;
-        d.second = second;
+        d.setRunOperator(runOperator);
     };
     switch (static_cast<Op>(d.op)) {
         case Op::SetL:
@@ -107,7 +108,7 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::ui
             if (is(b, Op::Pop))
                 fuseTo(d.op == static_cast<std::uint8_t>(Op::SetL) ? DecodedKind::SetLPop
                                                                    : DecodedKind::SetGPop,
-                       0, b.next, 0);
+                       b.next);
             break;
         case Op::IncLA:
         case Op::IncLB:
@@ -123,7 +124,8 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::ui
                 op == Op::IncLA || op == Op::IncLB || op == Op::IncGA || op == Op::IncGB;
             const bool local =
                 op == Op::IncLA || op == Op::IncLB || op == Op::DecLA || op == Op::DecLB;
-            fuseTo(local ? DecodedKind::StepLPop : DecodedKind::StepGPop, up ? 1 : -1, b.next, 0);
+            fuseTo(local ? DecodedKind::StepLPop : DecodedKind::StepGPop, b.next);
+            d.setStep(up ? 1 : -1);
             break;
         }
         case Op::GetL:
@@ -135,55 +137,70 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::ui
                 const DecodedOp& j = ops[c.next];
                 if (!is(j, Op::JmpZ) || static_cast<std::uint32_t>(j.operand) >= ops.size() - 1)
                     break;
-                fuseTo(local ? DecodedKind::CompareLJump : DecodedKind::CompareGJump, b.operand,
-                       j.next, c.op);
-                d.target = static_cast<std::uint32_t>(j.operand);
+                fuseTo(local ? DecodedKind::CompareLJump : DecodedKind::CompareGJump, j.next, c.op);
+                d.setConstant(b.operand);
+                d.setJumpTarget(static_cast<std::uint32_t>(j.operand));
                 break;
             }
             if (!local) break;
             std::int32_t bits = 0;
             if (isFloatConstant(b, floats, bits) && c.kind < DecodedKind::Undefined) {
                 if (isFloatArithmetic(c)) {
-                    fuseTo(DecodedKind::GetLArithFloat, bits, c.next, c.op);
+                    fuseTo(DecodedKind::GetLArithFloat, c.next, c.op);
+                    d.setFloatBits(bits);
                 } else if (isComparison(c.op) && is(ops[c.next], Op::JmpZ) &&
                            static_cast<std::uint32_t>(ops[c.next].operand) < ops.size() - 1) {
-                    fuseTo(DecodedKind::CompareLFloatJump, bits, ops[c.next].next, c.op);
-                    d.target = static_cast<std::uint32_t>(ops[c.next].operand);
+                    fuseTo(DecodedKind::CompareLFloatJump, ops[c.next].next, c.op);
+                    d.setFloatBits(bits);
+                    d.setJumpTarget(static_cast<std::uint32_t>(ops[c.next].operand));
                 }
                 break;
             }
             if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
-                fuseTo(DecodedKind::ArithL, 0, b.next, b.op);
+                fuseTo(DecodedKind::ArithL, b.next, b.op);
             else if (is(b, Op::CInt) && cPlain && isArithmetic(c.op))
                 fuseArithmetic(ops, d, DecodedKind::GetLArithConst,
-                               DecodedKind::GetLArithConstSetLPop, b.operand, c);
+                               DecodedKind::GetLArithConstSetLPop, &DecodedOp::setConstant,
+                               b.operand, c);
             else if (is(b, Op::GetL) && cPlain && isArithmetic(c.op))
                 fuseArithmetic(ops, d, DecodedKind::GetLGetLArith,
-                               DecodedKind::GetLGetLArithSetLPop, b.operand, c);
-            else if (is(b, Op::GetL))
-                fuseTo(DecodedKind::GetLGetL, b.operand, b.next, 0);
-            else if (is(b, Op::CInt))
-                fuseTo(DecodedKind::GetLConst, b.operand, b.next, 0);
-            else if (is(b, Op::Array) && is(c, Op::GetG))
-                fuseTo(DecodedKind::GetLIndexedG, c.operand, c.next, 0);
-            else if (is(b, Op::SetRet))
-                fuseTo(DecodedKind::GetLSetRet, 0, b.next, 0);
+                               DecodedKind::GetLGetLArithSetLPop, &DecodedOp::setSecondLocal,
+                               b.operand, c);
+            else if (is(b, Op::GetL)) {
+                fuseTo(DecodedKind::GetLGetL, b.next);
+                d.setSecondLocal(b.operand);
+            } else if (is(b, Op::CInt)) {
+                fuseTo(DecodedKind::GetLConst, b.next);
+                d.setConstant(b.operand);
+            } else if (is(b, Op::Array) && is(c, Op::GetG)) {
+                fuseTo(DecodedKind::GetLIndexedG, c.next);
+                d.setArrayBase(c.operand);
+            } else if (is(b, Op::SetRet)) {
+                fuseTo(DecodedKind::GetLSetRet, b.next);
+            }
             break;
         }
         case Op::SwapTEXT: {
             const DecodedOp& c = ops[b.next];
-            if (is(b, Op::Array) && is(c, Op::SetG) && is(ops[c.next], Op::Pop))
-                fuseTo(DecodedKind::SwapIndexedSetGPop, c.operand, ops[c.next].next, 0);
+            if (is(b, Op::Array) && is(c, Op::SetG) && is(ops[c.next], Op::Pop)) {
+                fuseTo(DecodedKind::SwapIndexedSetGPop, ops[c.next].next);
+                d.setArrayBase(c.operand);
+            }
             break;
         }
         case Op::Call: {
             const auto target = static_cast<std::uint32_t>(d.operand);
-            if (target < ops.size() - 1 && is(ops[target], Op::Link))
-                fuseTo(DecodedKind::CallLink, ops[target].operand, ops[target].next, 0);
+            if (target < ops.size() - 1 && is(ops[target], Op::Link)) {
+                fuseTo(DecodedKind::CallLink, ops[target].next);
+                d.setArgumentCount(ops[target].operand);
+            }
             break;
         }
         case Op::UnLink:
-            if (is(b, Op::Ret)) fuseTo(DecodedKind::UnLinkRet, b.operand, 0, 0);
+            if (is(b, Op::Ret)) {
+                fuseTo(DecodedKind::UnLinkRet, 0);
+                d.setArgumentCount(b.operand);
+            }
             break;
         case Op::Add:
         case Op::Sub:
@@ -191,38 +208,41 @@ void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::ui
         case Op::Div:
         case Op::Mod:
             if (is(b, Op::SetL) && is(ops[b.next], Op::Pop)) {
-                fuseTo(DecodedKind::ArithSetLPop, 0, ops[b.next].next, d.op);
-                d.target = static_cast<std::uint32_t>(b.operand);
+                fuseTo(DecodedKind::ArithSetLPop, ops[b.next].next, d.op);
+                d.setStoreLocal(b.operand);
             }
             break;
         case Op::CString:
-            if (is(b, Op::Add)) fuseTo(DecodedKind::AppendLiteral, 0, b.next, 0);
+            if (is(b, Op::Add)) fuseTo(DecodedKind::AppendLiteral, b.next);
             break;
         case Op::ToString:
-            if (is(b, Op::Add)) fuseTo(DecodedKind::AppendInt, 0, b.next, 0);
+            if (is(b, Op::Add)) fuseTo(DecodedKind::AppendInt, b.next);
             break;
         case Op::CInt:
             if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
-                fuseTo(DecodedKind::ArithConst, 0, b.next, b.op);
+                fuseTo(DecodedKind::ArithConst, b.next, b.op);
             break;
         case Op::CFloat: {
             std::int32_t bits = 0;
             if (isFloatConstant(d, floats, bits) && isFloatArithmetic(b)) {
                 const DecodedOp& store = ops[b.next];
                 if (is(store, Op::SetL) && is(ops[store.next], Op::Pop)) {
-                    fuseTo(DecodedKind::ArithFloatConstSetLPop, bits, ops[store.next].next, b.op);
-                    d.target = static_cast<std::uint32_t>(store.operand);
+                    fuseTo(DecodedKind::ArithFloatConstSetLPop, ops[store.next].next, b.op);
+                    d.setStoreLocal(store.operand);
                 } else {
-                    fuseTo(DecodedKind::ArithFloatConst, bits, b.next, b.op);
+                    fuseTo(DecodedKind::ArithFloatConst, b.next, b.op);
                 }
+                d.setFloatBits(bits);
             }
             break;
         }
         case Op::Array:
             if (is(b, Op::GetG)) {
-                fuseTo(DecodedKind::ArrayGetG, b.operand, b.next, 0);
+                fuseTo(DecodedKind::ArrayGetG, b.next);
+                d.setArrayBase(b.operand);
             } else if (is(b, Op::SetG) && is(ops[b.next], Op::Pop)) {
-                fuseTo(DecodedKind::ArraySetGPop, b.operand, ops[b.next].next, 0);
+                fuseTo(DecodedKind::ArraySetGPop, ops[b.next].next);
+                d.setArrayBase(b.operand);
             }
             break;
         default:
@@ -267,26 +287,22 @@ void join(std::vector<DecodedOp>& ops, std::uint32_t at) {
         const DecodedOp& test = ops[d.onward];
         if (test.kind != DecodedKind::CompareLJump || test.operand != d.operand) return;
         d.kind = DecodedKind::StepLCompareJump;
-        d.extra = test.extra;
-        d.second = test.second;
+        d.setConstant(test.constant());
+        d.setRunOperator(test.runOperator());
         d.onward = test.onward;
-        d.target = test.target;
+        d.setJumpTarget(test.jumpTarget());
     } else if (is(d, Op::ToFloat)) {
         const DecodedOp& run = ops[d.next];
         if (run.kind != DecodedKind::ArithFloatConst &&
             run.kind != DecodedKind::ArithFloatConstSetLPop)
             return;
-        d.kind = run.kind;
-        d.extra = run.extra;
-        d.second = run.second;
-        d.onward = run.onward;
-        d.target = run.target;
+        d.takeRunOf(run);
     } else if (d.kind == DecodedKind::GetLArithFloat) {
         // x + y * 1.5: the operator after the run applies its result to the value below.
         const DecodedOp& then = ops[d.onward];
         if (!isFloatArithmetic(then)) return;
         d.kind = DecodedKind::GetLArithFloatArith;
-        d.target = then.op;
+        d.setFoldOperator(then.op);
         d.onward = then.next;
     } else if (d.kind == DecodedKind::ArithConst) {
         // s = s + i % 7: the constant's operator, then the one that folds it into the value
@@ -294,16 +310,16 @@ void join(std::vector<DecodedOp>& ops, std::uint32_t at) {
         const DecodedOp& fold = ops[d.onward];
         if (fold.kind != DecodedKind::ArithSetLPop) return;
         d.kind = DecodedKind::ArithConstArithSetLPop;
-        d.extra = fold.second;
-        d.target = fold.target;
+        d.setFoldOperator(fold.runOperator());
+        d.setStoreLocal(fold.storeLocal());
         d.onward = fold.onward;
     } else if (d.kind == DecodedKind::GetLGetL) {
         // s + i * j: the first load, then the second and third with their operator.
         const DecodedOp& arith = ops[d.onward];
         if (arith.kind != DecodedKind::ArithL) return;
         d.kind = DecodedKind::GetLGetLGetLArith;
-        d.target = static_cast<std::uint32_t>(arith.operand);
-        d.second = arith.second;
+        d.setThirdLocal(arith.operand);
+        d.setRunOperator(arith.runOperator());
         d.onward = arith.onward;
     } else if (d.kind == DecodedKind::GetLIndexedG) {
         // if (a[i]) ...
@@ -311,23 +327,23 @@ void join(std::vector<DecodedOp>& ops, std::uint32_t at) {
         if (!is(jump, Op::JmpZ) || static_cast<std::uint32_t>(jump.operand) >= ops.size() - 1)
             return;
         d.kind = DecodedKind::GetLIndexedGJumpZero;
-        d.target = pastJump(ops, static_cast<std::uint32_t>(jump.operand));
+        d.setJumpTarget(pastJump(ops, static_cast<std::uint32_t>(jump.operand)));
         d.onward = pastJump(ops, jump.next);
     } else if (d.kind == DecodedKind::GetLSetRet) {
         const DecodedOp& leave = ops[d.onward];
         if (leave.kind != DecodedKind::UnLinkRet) return;
         d.kind = DecodedKind::GetLReturn;
-        d.extra = leave.extra;
+        d.setArgumentCount(leave.argumentCount());
     } else if (d.kind < DecodedKind::Undefined && isArithmetic(d.op)) {
         const DecodedOp& set = ops[d.next];
         if (!is(set, Op::SetRet) || ops[set.next].kind != DecodedKind::UnLinkRet) return;
         d.kind = DecodedKind::ArithReturn;
-        d.extra = ops[set.next].extra;
+        d.setArgumentCount(ops[set.next].argumentCount());
     } else if (d.kind == DecodedKind::GetLConst) {
         const DecodedOp& store = ops[d.onward];
         if (store.kind != DecodedKind::SwapIndexedSetGPop) return;
         d.kind = DecodedKind::GetLConstIndexedSetG;
-        d.target = static_cast<std::uint32_t>(store.extra);
+        d.setArrayBase(store.arrayBase());
         d.onward = store.onward;
     }
 }
@@ -351,7 +367,7 @@ void fuseRuns(std::vector<DecodedOp>& ops, std::span<const std::uint8_t> floatTa
         d.onward = pastJump(ops, d.onward);
         if (d.kind == DecodedKind::CompareLJump || d.kind == DecodedKind::CompareGJump ||
             d.kind == DecodedKind::CompareLFloatJump)
-            d.target = pastJump(ops, d.target);
+            d.setJumpTarget(pastJump(ops, d.jumpTarget()));
     }
     for (std::uint32_t at = 0; at < size; ++at)
         join(ops, at);
@@ -377,8 +393,8 @@ std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
     for (DecodedOp& d : ops) {
         if (d.kind < DecodedKind::Undefined && isComparison(d.op))
             d.outcomes = outcomesOf(d.op);
-        else if (d.kind > DecodedKind::End && isComparison(d.second))
-            d.outcomes = outcomesOf(d.second);
+        else if (d.kind > DecodedKind::End && isComparison(d.runOperator()))
+            d.outcomes = outcomesOf(d.runOperator());
     }
     return ops;
 }

@@ -20,7 +20,7 @@ enum class DecodedKind : std::uint8_t {
     // always that of the instructions one by one.
     SetLPop,             // SetL x, Pop
     SetGPop,             // SetG x, Pop
-    StepLPop,            // IncLB/DecLB/IncLA/DecLA x, Pop (extra: +1 or -1)
+    StepLPop,            // IncLB/DecLB/IncLA/DecLA x, Pop
     StepGPop,            // the same on a global cell
     CompareLJump,        // GetL x, CInt c, <comparison>, JmpZ t
     CompareGJump,        // GetG x, CInt c, <comparison>, JmpZ t
@@ -35,45 +35,102 @@ enum class DecodedKind : std::uint8_t {
     GetLIndexedG,        // GetL x, Array, GetG y
     SwapIndexedSetGPop,  // SwapTEXT, Array, SetG x, Pop
     UnLinkRet,           // UnLink, Ret n
-    // With a float constant (extra: its bits).
+    // With a float constant.
     ArithFloatConst,    // CFloat f, <Add..Div>
     GetLArithFloat,     // GetL x, CFloat f, <Add..Div>
     CompareLFloatJump,  // GetL x, CFloat f, <comparison>, JmpZ t
-    CallLink,           // Call t, where t holds Link n (extra: n)
+    CallLink,           // Call t, where t holds Link n
     GetLSetRet,         // GetL x, SetRet
     // Appending to a string without the temporary copy of what is appended.
     AppendLiteral,  // CString k, Add
     AppendInt,      // ToString, Add
-    // Integer results stored straight into a local z (target: z).
+    // Integer results stored straight into a local z.
     ArithSetLPop,            // <Add..Mod>, SetL z, Pop
     GetLArithConstSetLPop,   // GetL x, CInt c, <Add..Mod>, SetL z, Pop
     GetLGetLArithSetLPop,    // GetL x, GetL y, <Add..Mod>, SetL z, Pop
-    ArithFloatConstSetLPop,  // CFloat f, <Add..Div>, SetL z, Pop (extra: the bits of f)
+    ArithFloatConstSetLPop,  // CFloat f, <Add..Div>, SetL z, Pop
     // Runs joined to the run their successor starts (each a second pass over the fused code).
     StepLCompareJump,        // IncLB/DecLB/IncLA/DecLA x, Pop, then CompareLJump on x
-    GetLArithFloatArith,     // GetL y, CFloat f, <Add..Div>, <Add..Div> (target: the second)
-    GetLConstIndexedSetG,    // GetL x, CInt c, SwapTEXT, Array, SetG g, Pop (target: g)
-    ArithConstArithSetLPop,  // CInt c, <Add..Mod>, <Add..Mod>, SetL z, Pop (extra: the second)
-    GetLGetLGetLArith,       // GetL x, GetL y, GetL z, <Add..Mod> (target: z)
-    GetLIndexedGJumpZero,    // GetL x, Array, GetG g, JmpZ t (extra: g)
-    // A function's return of a value: the value, SetRet, then UnLink, Ret n (extra: n).
+    GetLArithFloatArith,     // GetL y, CFloat f, <Add..Div>, <Add..Div>
+    GetLConstIndexedSetG,    // GetL x, CInt c, SwapTEXT, Array, SetG g, Pop
+    ArithConstArithSetLPop,  // CInt c, <Add..Mod>, <Add..Mod>, SetL z, Pop
+    GetLGetLGetLArith,       // GetL x, GetL y, GetL z, <Add..Mod>
+    GetLIndexedGJumpZero,    // GetL x, Array, GetG g, JmpZ t
+    // A function's return of a value: the value, SetRet, then UnLink, Ret n.
     ArithReturn,  // <Add..Mod>, SetRet, UnLink, Ret n
     GetLReturn,   // GetL x, SetRet, UnLink, Ret n
 };
 inline constexpr int kDecodedKindCount = static_cast<int>(DecodedKind::GetLReturn) + 1;
 
-struct DecodedOp {
+// The fused kinds' own words change meaning by kind, so they are reached only through the named
+// accessors below, each of which says which kinds it serves.
+class DecodedOp {
+  public:
     std::int32_t operand = 0;  // the first instruction's operand, sign- or zero-extended
     std::uint32_t next = 0;    // the address after the first instruction
-    std::int32_t extra = 0;    // fused: the constant, the second cell or the step
     std::uint32_t onward = 0;  // fused: the address after the run
-    std::uint32_t target = 0;  // fused compare-and-jump: where JmpZ goes; or the local z
     DecodedKind kind = DecodedKind::End;
-    std::uint8_t op = 0;      // the opcode byte at this address
-    std::uint8_t second = 0;  // fused: the operator or comparison opcode of the run
+    std::uint8_t op = 0;  // the opcode byte at this address
     // A comparison (plain, or the one of a fused run) as the outcomes it is true for: bit 0
     // when the left side is less, bit 1 when equal, bit 2 when greater.
     std::uint8_t outcomes = 0;
+
+    // The operator or comparison opcode of a fused run.
+    std::uint8_t runOperator() const { return m_operator; }
+    void setRunOperator(std::uint8_t opcode) { m_operator = opcode; }
+    // The int constant of CompareLJump, CompareGJump, StepLCompareJump, GetLArithConst(SetLPop),
+    // GetLConst and GetLConstIndexedSetG.
+    std::int32_t constant() const { return m_word; }
+    void setConstant(std::int32_t c) { m_word = c; }
+    // The bits of the float constant of the float runs.
+    std::int32_t floatBits() const { return m_word; }
+    void setFloatBits(std::int32_t bits) { m_word = bits; }
+    // +1 or -1: the step of StepLPop and StepGPop.
+    std::int32_t step() const { return m_word; }
+    void setStep(std::int32_t delta) { m_word = delta; }
+    // The second local of GetLGetL, GetLGetLArith(SetLPop) and GetLGetLGetLArith.
+    std::int32_t secondLocal() const { return m_word; }
+    void setSecondLocal(std::int32_t cell) { m_word = cell; }
+    // The first global cell of the array that ArrayGetG, ArraySetGPop, GetLIndexedG,
+    // GetLIndexedGJumpZero, SwapIndexedSetGPop and GetLConstIndexedSetG index.
+    std::int32_t arrayBase() const { return m_array; }
+    void setArrayBase(std::int32_t cell) { m_array = cell; }
+    // The n of the Link or Ret a run contains: CallLink, UnLinkRet, ArithReturn, GetLReturn.
+    std::int32_t argumentCount() const { return m_word; }
+    void setArgumentCount(std::int32_t n) { m_word = n; }
+    // The operator that folds a run's result into the Value below it: ArithConstArithSetLPop,
+    // GetLArithFloatArith.
+    std::uint8_t foldOperator() const { return m_fold; }
+    void setFoldOperator(std::uint8_t opcode) { m_fold = opcode; }
+    // Where a fused test goes when it fails (the JmpZ target): CompareLJump, CompareGJump,
+    // CompareLFloatJump, StepLCompareJump, GetLIndexedGJumpZero.
+    std::uint32_t jumpTarget() const { return m_cell; }
+    void setJumpTarget(std::uint32_t at) { m_cell = at; }
+    // The local z a result is stored into: ArithSetLPop, GetLArithConstSetLPop,
+    // GetLGetLArithSetLPop, ArithFloatConstSetLPop, ArithConstArithSetLPop; and the third local
+    // of GetLGetLGetLArith.
+    std::int32_t storeLocal() const { return static_cast<std::int32_t>(m_cell); }
+    void setStoreLocal(std::int32_t cell) { m_cell = static_cast<std::uint32_t>(cell); }
+    std::int32_t thirdLocal() const { return static_cast<std::int32_t>(m_cell); }
+    void setThirdLocal(std::int32_t cell) { m_cell = static_cast<std::uint32_t>(cell); }
+    // A run that takes over the whole of another run's fast case (ToFloat before a float
+    // constant run) copies its words.
+    void takeRunOf(const DecodedOp& run) {
+        kind = run.kind;
+        onward = run.onward;
+        m_word = run.m_word;
+        m_cell = run.m_cell;
+        m_array = run.m_array;
+        m_operator = run.m_operator;
+        m_fold = run.m_fold;
+    }
+
+  private:
+    std::int32_t m_word = 0;
+    std::uint32_t m_cell = 0;
+    std::int32_t m_array = 0;
+    std::uint8_t m_operator = 0;
+    std::uint8_t m_fold = 0;
 };
 
 // codeSize + 1 entries: every address of the code, even one inside an operand (a jump may land

@@ -1,8 +1,17 @@
 // The instruction loop: fetch, check, dispatch. Every operand an applet supplies is checked
 // before use; a violation is an "Invalid applet" runtime error, never a read outside the data.
+//
+// The run-flag invariant, which every handler relies on: every error (runtimeError,
+// outOfMemory, invalidApplet, and a built-in's own) clears the run flag before it returns, and
+// every handler ends by going to `next`, whose dispatch reads the flag. So after an error the
+// handler may simply go on to `next` with the stack and cells half updated: no further
+// instruction runs, and `stopped` saves the stack for the teardown that releases it. A handler
+// must therefore never loop back or dispatch by itself after something that can fail.
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -69,6 +78,19 @@ int orderOf(std::int32_t a, std::int32_t b) {
     return (a > b) - (a < b);
 }
 
+constexpr std::size_t index(DecodedKind kind) {
+    return static_cast<std::size_t>(kind);
+}
+constexpr std::size_t index(Op op) {
+    return static_cast<std::size_t>(op);
+}
+
+// A decoded kind with no handler, or with two: a fault of this build, never of an applet.
+[[noreturn, gnu::cold]] void handlerTableFault(std::size_t kind) {
+    std::fprintf(stderr, "interpreter: decoded kind %zu has no single handler\n", kind);
+    std::abort();
+}
+
 // The most the decoded code may take: code of up to some 25 MiB, far beyond what the compiler
 // writes.
 constexpr std::size_t kMaxDecodedBytes = std::size_t{1} << 30;
@@ -81,7 +103,7 @@ class Interpreter {
     void execute();
 
   private:
-    bool copyString(const Value& v, Value& out);
+    Value shareString(const Value& v);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
     bool literalText(std::uint32_t offset, std::u16string_view& text) const;
     std::size_t literalLength(std::uint32_t offset) const;
@@ -101,22 +123,9 @@ class Interpreter {
     MemoryPool& m_pool;
 };
 
-// The copy a Get, Set or increment makes of a string: a duplicate of its own.
-bool Interpreter::copyString(const Value& v, Value& out) {
-    if (v.text == nullptr) {
-        out = v;
-        return true;
-    }
-    // The text ends at its NUL: one scan for the length, one copy.
-    const std::u16string_view source(v.text, pooledTextLength(v.text));
-    auto* text = static_cast<char16_t*>(m_pool.allocate(2 * (source.size() + 1)));
-    if (!text) {
-        m.outOfMemory();
-        return false;
-    }
-    std::memcpy(text, source.data(), 2 * source.size());
-    out = makeStringOwning(text);
-    return true;
+// The copy a Get, Set or increment makes of a string: one more owner of the same text.
+Value Interpreter::shareString(const Value& v) {
+    return makeStringOwning(static_cast<char16_t*>(m_pool.share(v.text)));
 }
 
 bool Interpreter::arithmeticError(OperatorError error) {
@@ -178,109 +187,106 @@ void Interpreter::execute() {
     const auto floatCount = static_cast<std::uint32_t>(m.m_applet.floatTable().size() / 4);
     const std::atomic<bool>& runFlag = m.m_runFlag;
 
-    // Handlers by decoded kind: the 50 opcodes, the three malformed cases, the fused runs.
-    static constexpr int kPlainCount = kOpcodeCount;
-    const std::array<void*, kDecodedKindCount> kindHandlers = {
-        &&cInt,
-        &&cChar,
-        &&cFloat,
-        &&cString,
-        &&toType,
-        &&toType,
-        &&toType,
-        &&toType,
-        &&getG,
-        &&setG,
-        &&getL,
-        &&setL,
-        &&array,
-        &&incGA,
-        &&decGA,
-        &&incLA,
-        &&decLA,
-        &&incGB,
-        &&decGB,
-        &&incLB,
-        &&decLB,
-        &&add,
-        &&sub,
-        &&mult,
-        &&div,
-        &&mod,
-        &&neg,
-        &&opNot,
-        &&andOr,
-        &&andOr,
-        &&eq,
-        &&nEq,
-        &&lt,
-        &&lte,
-        &&gt,
-        &&gte,
-        &&jmp,
-        &&jmpZ,
-        &&jmpNZ,
-        &&call,
-        &&callBI,
-        &&ret,
-        &&setRet,
-        &&setRet0,
-        &&pop,
-        &&popN,
-        &&link,
-        &&unLink,
-        &&halt,
-        &&swap,
-        &&undefined,
-        &&truncated,
-        &&codeEnd,
-        &&setLPop,
-        &&setGPop,
-        &&stepLPop,
-        &&stepGPop,
-        &&compareLJump,
-        &&compareGJump,
-        nullptr,  // by operator
-        nullptr,  // by operator
-        &&getLGetL,
-        &&arrayGetG,
-        &&arraySetGPop,
-        nullptr,  // by operator
-        &&getLGetLArith,
-        &&getLConst,
-        &&getLIndexedG,
-        &&swapIndexedSetGPop,
-        &&unLinkRet,
-        nullptr,  // by operator
-        nullptr,  // by operator
-        &&compareLFloatJump,
-        &&callLink,
-        &&getLSetRet,
-        &&appendLiteral,
-        &&appendInt,
-        &&arithSetLPop,
-        &&getLArithConstSetLPop,
-        nullptr,  // by operator
-        nullptr,  // by operator
-        &&stepLCompareJump,
-        nullptr,  // by operator
-        &&getLConstIndexedSetG,
-        nullptr,  // by operator
-        nullptr,  // by operator
-        &&getLIndexedGJumpZero,
-        &&arithReturn,
-        &&getLReturn,
-    };
-    // After Array: the cell opcodes take the element offset, the constants push k copies.
-    const std::array<void*, kPlainCount> indexedHandlers = {
-        &&cIndexed, &&cIndexed, &&cIndexed, &&cIndexed, &&toType, &&toType, &&toType, &&toType,
-        &&getGk,    &&setGk,    &&getLk,    &&setLk,    &&array,  &&incGAk, &&decGAk, &&incLAk,
-        &&decLAk,   &&incGBk,   &&decGBk,   &&incLBk,   &&decLBk, &&add,    &&sub,    &&mult,
-        &&div,      &&mod,      &&neg,      &&opNot,    &&andOr,  &&andOr,  &&eq,     &&nEq,
-        &&lt,       &&lte,      &&gt,       &&gte,      &&jmp,    &&jmpZ,   &&jmpNZ,  &&call,
-        &&callBI,   &&ret,      &&setRet,   &&setRet0,  &&pop,    &&popN,   &&link,   &&unLink,
-        &&halt,     &&swap,
-    };
+    // Handlers by decoded kind, each slot set by name. The runs whose operator picks their
+    // handler get theirs from a table of five (four for floats) further down instead.
+    std::array<void*, kDecodedKindCount> kindHandlers{};
+    auto setOp = [&](Op op, void* handler) { kindHandlers[index(op)] = handler; };
+    auto setRun = [&](DecodedKind kind, void* handler) { kindHandlers[index(kind)] = handler; };
+    setOp(Op::CInt, &&cInt);
+    setOp(Op::CChar, &&cChar);
+    setOp(Op::CFloat, &&cFloat);
+    setOp(Op::CString, &&cString);
+    for (const Op op : {Op::ToInt, Op::ToChar, Op::ToFloat, Op::ToString})
+        setOp(op, &&toType);
+    setOp(Op::GetG, &&getG);
+    setOp(Op::SetG, &&setG);
+    setOp(Op::GetL, &&getL);
+    setOp(Op::SetL, &&setL);
+    setOp(Op::Array, &&array);
+    setOp(Op::IncGA, &&incGA);
+    setOp(Op::DecGA, &&decGA);
+    setOp(Op::IncLA, &&incLA);
+    setOp(Op::DecLA, &&decLA);
+    setOp(Op::IncGB, &&incGB);
+    setOp(Op::DecGB, &&decGB);
+    setOp(Op::IncLB, &&incLB);
+    setOp(Op::DecLB, &&decLB);
+    setOp(Op::Add, &&add);
+    setOp(Op::Sub, &&sub);
+    setOp(Op::Mult, &&mult);
+    setOp(Op::Div, &&div);
+    setOp(Op::Mod, &&mod);
+    setOp(Op::Neg, &&neg);
+    setOp(Op::Not, &&opNot);
+    setOp(Op::And, &&andOr);
+    setOp(Op::Or, &&andOr);
+    setOp(Op::Eq, &&eq);
+    setOp(Op::NEq, &&nEq);
+    setOp(Op::LT, &&lt);
+    setOp(Op::LTE, &&lte);
+    setOp(Op::GT, &&gt);
+    setOp(Op::GTE, &&gte);
+    setOp(Op::Jmp, &&jmp);
+    setOp(Op::JmpZ, &&jmpZ);
+    setOp(Op::JmpNZ, &&jmpNZ);
+    setOp(Op::Call, &&call);
+    setOp(Op::CallBI, &&callBI);
+    setOp(Op::Ret, &&ret);
+    setOp(Op::SetRet, &&setRet);
+    setOp(Op::SetRet0, &&setRet0);
+    setOp(Op::Pop, &&pop);
+    setOp(Op::PopN, &&popN);
+    setOp(Op::Link, &&link);
+    setOp(Op::UnLink, &&unLink);
+    setOp(Op::Halt, &&halt);
+    setOp(Op::SwapTEXT, &&swap);
+    setRun(DecodedKind::Undefined, &&undefined);
+    setRun(DecodedKind::Truncated, &&truncated);
+    setRun(DecodedKind::End, &&codeEnd);
+    setRun(DecodedKind::SetLPop, &&setLPop);
+    setRun(DecodedKind::SetGPop, &&setGPop);
+    setRun(DecodedKind::StepLPop, &&stepLPop);
+    setRun(DecodedKind::StepGPop, &&stepGPop);
+    setRun(DecodedKind::CompareLJump, &&compareLJump);
+    setRun(DecodedKind::CompareGJump, &&compareGJump);
+    setRun(DecodedKind::GetLGetL, &&getLGetL);
+    setRun(DecodedKind::ArrayGetG, &&arrayGetG);
+    setRun(DecodedKind::ArraySetGPop, &&arraySetGPop);
+    setRun(DecodedKind::GetLGetLArith, &&getLGetLArith);
+    setRun(DecodedKind::GetLConst, &&getLConst);
+    setRun(DecodedKind::GetLIndexedG, &&getLIndexedG);
+    setRun(DecodedKind::SwapIndexedSetGPop, &&swapIndexedSetGPop);
+    setRun(DecodedKind::UnLinkRet, &&unLinkRet);
+    setRun(DecodedKind::CompareLFloatJump, &&compareLFloatJump);
+    setRun(DecodedKind::CallLink, &&callLink);
+    setRun(DecodedKind::GetLSetRet, &&getLSetRet);
+    setRun(DecodedKind::AppendLiteral, &&appendLiteral);
+    setRun(DecodedKind::AppendInt, &&appendInt);
+    setRun(DecodedKind::ArithSetLPop, &&arithSetLPop);
+    setRun(DecodedKind::GetLArithConstSetLPop, &&getLArithConstSetLPop);
+    setRun(DecodedKind::StepLCompareJump, &&stepLCompareJump);
+    setRun(DecodedKind::GetLConstIndexedSetG, &&getLConstIndexedSetG);
+    setRun(DecodedKind::GetLIndexedGJumpZero, &&getLIndexedGJumpZero);
+    setRun(DecodedKind::ArithReturn, &&arithReturn);
+    setRun(DecodedKind::GetLReturn, &&getLReturn);
+    // After Array: the cell opcodes take the element offset, the constants push k copies; every
+    // other opcode runs as it always does.
+    std::array<void*, kOpcodeCount> indexedHandlers{};
+    std::copy_n(kindHandlers.begin(), kOpcodeCount, indexedHandlers.begin());
+    for (const Op op : {Op::CInt, Op::CChar, Op::CFloat, Op::CString})
+        indexedHandlers[index(op)] = &&cIndexed;
+    indexedHandlers[index(Op::GetG)] = &&getGk;
+    indexedHandlers[index(Op::SetG)] = &&setGk;
+    indexedHandlers[index(Op::GetL)] = &&getLk;
+    indexedHandlers[index(Op::SetL)] = &&setLk;
+    indexedHandlers[index(Op::IncGA)] = &&incGAk;
+    indexedHandlers[index(Op::DecGA)] = &&decGAk;
+    indexedHandlers[index(Op::IncLA)] = &&incLAk;
+    indexedHandlers[index(Op::DecLA)] = &&decLAk;
+    indexedHandlers[index(Op::IncGB)] = &&incGBk;
+    indexedHandlers[index(Op::DecGB)] = &&decGBk;
+    indexedHandlers[index(Op::IncLB)] = &&incLBk;
+    indexedHandlers[index(Op::DecLB)] = &&decLBk;
     // The decoded code, and the handler of every address in two rows: the second sends every
     // address to `stopped`, and the run flag picks the row, so that the dispatch is one short
     // block without a branch. About forty bytes an address: the header may declare 64 MiB of
@@ -332,29 +338,26 @@ void Interpreter::execute() {
         &&getLArithFloatArithDiv};
     // The kinds whose handler their operator picks, from their table above.
     std::array<void* const*, kDecodedKindCount> byOperator{};
-    byOperator[static_cast<std::size_t>(DecodedKind::ArithL)] = arithLHandlers.data();
-    byOperator[static_cast<std::size_t>(DecodedKind::ArithConst)] = arithConstHandlers.data();
-    byOperator[static_cast<std::size_t>(DecodedKind::GetLArithConst)] =
-        getLArithConstHandlers.data();
-    byOperator[static_cast<std::size_t>(DecodedKind::GetLGetLArithSetLPop)] =
-        getLGetLArithSetLPopHandlers.data();
-    byOperator[static_cast<std::size_t>(DecodedKind::ArithConstArithSetLPop)] =
-        arithConstArithSetLPopHandlers.data();
-    byOperator[static_cast<std::size_t>(DecodedKind::GetLGetLGetLArith)] =
-        getLGetLGetLArithHandlers.data();
-    byOperator[static_cast<std::size_t>(DecodedKind::ArithFloatConst)] =
-        arithFloatConstHandlers.data();
-    byOperator[static_cast<std::size_t>(DecodedKind::GetLArithFloat)] =
-        getLArithFloatHandlers.data();
-    byOperator[static_cast<std::size_t>(DecodedKind::ArithFloatConstSetLPop)] =
-        arithFloatConstSetLPopHandlers.data();
-    byOperator[static_cast<std::size_t>(DecodedKind::GetLArithFloatArith)] =
-        getLArithFloatArithHandlers.data();
+    byOperator[index(DecodedKind::ArithL)] = arithLHandlers.data();
+    byOperator[index(DecodedKind::ArithConst)] = arithConstHandlers.data();
+    byOperator[index(DecodedKind::GetLArithConst)] = getLArithConstHandlers.data();
+    byOperator[index(DecodedKind::GetLGetLArithSetLPop)] = getLGetLArithSetLPopHandlers.data();
+    byOperator[index(DecodedKind::ArithConstArithSetLPop)] = arithConstArithSetLPopHandlers.data();
+    byOperator[index(DecodedKind::GetLGetLGetLArith)] = getLGetLGetLArithHandlers.data();
+    byOperator[index(DecodedKind::ArithFloatConst)] = arithFloatConstHandlers.data();
+    byOperator[index(DecodedKind::GetLArithFloat)] = getLArithFloatHandlers.data();
+    byOperator[index(DecodedKind::ArithFloatConstSetLPop)] = arithFloatConstSetLPopHandlers.data();
+    byOperator[index(DecodedKind::GetLArithFloatArith)] = getLArithFloatArithHandlers.data();
+    // Every kind has exactly one way to its handler: a kind added to the decoder and forgotten
+    // here stops the first run of any applet, not the first applet that happens to use it.
+    for (std::size_t kind = 0; kind < kindHandlers.size(); ++kind)
+        if ((kindHandlers[kind] == nullptr) == (byOperator[kind] == nullptr))
+            handlerTableFault(kind);
     for (std::size_t at = 0; at < entries; ++at) {
         const auto kind = static_cast<std::size_t>(decoded[at].kind);
         // The decoder gives each of these runs an operator from Add to Mod (to Div for floats).
         running[at] = byOperator[kind]
-                          ? byOperator[kind][decoded[at].second - static_cast<int>(Op::Add)]
+                          ? byOperator[kind][decoded[at].runOperator() - static_cast<int>(Op::Add)]
                           : kindHandlers[kind];
     }
     const DecodedOp* const ops = decoded.data();
@@ -410,28 +413,20 @@ void Interpreter::execute() {
     auto globalCellOrNull = [&](std::int64_t index) __attribute__((always_inline))->Value* {
         return index >= 0 && index < globalCount ? globals + index : nullptr;
     };
-    // Pushes a copy of a cell (a string is duplicated).
+    // Pushes a copy of a cell (a string shares its text).
     auto pushCopy = [&](const Value& cell) __attribute__((always_inline)) {
-        if (!isString(cell)) [[likely]] {
-            *sp++ = cell;
-            return true;
-        }
-        if (!copyString(cell, *sp)) return false;
-        ++sp;
-        return true;
+        *sp++ = isString(cell) ? shareString(cell) : cell;
     };
     // Stores a copy of the top Value in a cell; the top Value stays.
     auto storeTop = [&](Value & cell) __attribute__((always_inline)) {
         if (!isString(sp[-1]) && !isString(cell)) [[likely]] {
             cell = sp[-1];
-            return true;
+            return;
         }
         // Copy first: the cell may be the top Value itself.
-        Value copy = sp[-1];
-        if (isString(copy) && !copyString(sp[-1], copy)) return false;
+        const Value copy = isString(sp[-1]) ? shareString(sp[-1]) : sp[-1];
         releaseValue(m_pool, cell);
         cell = copy;
-        return true;
     };
     // Prefix (after) or postfix increment and decrement of a cell. Room first: growing the
     // stack moves the frame cells.
@@ -440,7 +435,7 @@ void Interpreter::execute() {
         Value* cell = global ? globalCell() : frameCell();
         if (!cell) return;
         if (after) stepCell(*cell, delta);
-        if (!pushCopy(*cell)) return;
+        pushCopy(*cell);
         if (!after) stepCell(*cell, delta);
     };
     // Appends text to the string on top of the stack; false after the out-of-memory path.
@@ -498,14 +493,14 @@ void Interpreter::execute() {
     auto getLArithConst = [&](auto op) __attribute__((always_inline))->bool {
         const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
         if (!cell || !isInt(*cell) || end - sp < 2) return false;
-        *sp++ = makeInt(zintra::intArithmetic(op, asInt(*cell), e->extra));
+        *sp++ = makeInt(zintra::intArithmetic(op, asInt(*cell), e->constant()));
         pc = e->onward;
         return true;
     };
     auto getLGetLArithSetLPop = [&](auto op) __attribute__((always_inline))->bool {
         const Value* x = frameCellOrNull(e->operand, stackHeight(base, sp));
-        const Value* y = frameCellOrNull(e->extra, stackHeight(base, sp));
-        Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp));
+        const Value* y = frameCellOrNull(e->secondLocal(), stackHeight(base, sp));
+        Value* cell = frameCellOrNull(e->storeLocal(), stackHeight(base, sp));
         if (!x || !y || !cell || !isInt(*x) || !isInt(*y) || end - sp < 2) return false;
         const std::int32_t r = zintra::intArithmetic(op, asInt(*x), asInt(*y));
         releaseValue(m_pool, *cell);
@@ -515,12 +510,10 @@ void Interpreter::execute() {
     };
     auto arithConstArithSetLPop = [&](auto op) __attribute__((always_inline))->bool {
         // z must be a cell below the two values the run consumes.
-        Value* cell =
-            frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 2);
+        Value* cell = frameCellOrNull(e->storeLocal(), stackHeight(base, sp) - 2);
         if (!cell || !isInt(sp[-2]) || !isInt(sp[-1]) || sp == end) return false;
         const std::int32_t right = zintra::intArithmetic(op, asInt(sp[-1]), e->operand);
-        const std::int32_t r =
-            intArithmetic(static_cast<std::uint8_t>(e->extra), asInt(sp[-2]), right);
+        const std::int32_t r = intArithmetic(e->foldOperator(), asInt(sp[-2]), right);
         releaseValue(m_pool, *cell);
         *cell = makeInt(r);
         sp -= 2;
@@ -530,8 +523,8 @@ void Interpreter::execute() {
     auto getLGetLGetLArith = [&](auto op) __attribute__((always_inline))->bool {
         const std::int64_t height = stackHeight(base, sp);
         const Value* x = frameCellOrNull(e->operand, height);
-        const Value* y = frameCellOrNull(e->extra, height);
-        const Value* z = frameCellOrNull(static_cast<std::int32_t>(e->target), height);
+        const Value* y = frameCellOrNull(e->secondLocal(), height);
+        const Value* z = frameCellOrNull(e->thirdLocal(), height);
         if (!x || !y || !z || isString(*x) || !isInt(*y) || !isInt(*z) || end - sp < 3)
             return false;
         sp[0] = *x;
@@ -546,24 +539,23 @@ void Interpreter::execute() {
         if (stackHeight(base, sp) < 1 || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1])))
             return false;
         const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
-        sp[-1] = makeFloat(floatArithmetic(op, a, floatOf(e->extra)));
+        sp[-1] = makeFloat(floatArithmetic(op, a, floatOf(e->floatBits())));
         pc = e->onward;
         return true;
     };
     auto getLArithFloat = [&](auto op) __attribute__((always_inline))->bool {
         const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
         if (!cell || !isFloat(*cell) || end - sp < 2) return false;
-        *sp++ = makeFloat(floatArithmetic(op, asFloat(*cell), floatOf(e->extra)));
+        *sp++ = makeFloat(floatArithmetic(op, asFloat(*cell), floatOf(e->floatBits())));
         pc = e->onward;
         return true;
     };
     auto arithFloatConstSetLPop = [&](auto op) __attribute__((always_inline))->bool {
         // z must be a cell below the operand, which the run consumes.
-        Value* cell =
-            frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 1);
+        Value* cell = frameCellOrNull(e->storeLocal(), stackHeight(base, sp) - 1);
         if (!cell || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1]))) return false;
         const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
-        const float r = floatArithmetic(op, a, floatOf(e->extra));
+        const float r = floatArithmetic(op, a, floatOf(e->floatBits()));
         releaseValue(m_pool, *cell);
         *cell = makeFloat(r);
         --sp;
@@ -575,8 +567,9 @@ void Interpreter::execute() {
         if (!cell || !isFloat(*cell) || stackHeight(base, sp) < 1 || !isFloat(sp[-1]) ||
             end - sp < 2)
             return false;
-        const float right = floatArithmetic(op, asFloat(*cell), floatOf(e->extra));
-        sp[-1] = makeFloat(floatArithmetic(static_cast<Op>(e->target), asFloat(sp[-1]), right));
+        const float right = floatArithmetic(op, asFloat(*cell), floatOf(e->floatBits()));
+        sp[-1] =
+            makeFloat(floatArithmetic(static_cast<Op>(e->foldOperator()), asFloat(sp[-1]), right));
         pc = e->onward;
         return true;
     };
@@ -976,32 +969,32 @@ stepLPop : {
     // The copy that the plain pair would push and pop needs its room all the same.
     Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || sp == end || isString(*cell)) goto plain;
-    stepCell(*cell, e->extra);
+    stepCell(*cell, e->step());
     pc = e->onward;
     goto next;
 }
 stepGPop : {
     Value* cell = globalCellOrNull(e->operand);
     if (!cell || sp == end || isString(*cell)) goto plain;
-    stepCell(*cell, e->extra);
+    stepCell(*cell, e->step());
     pc = e->onward;
     goto next;
 }
 compareLJump : {
     const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
-    pc = holds(e->outcomes, orderOf(asInt(*cell), e->extra)) ? e->onward : e->target;
+    pc = holds(e->outcomes, orderOf(asInt(*cell), e->constant())) ? e->onward : e->jumpTarget();
     goto next;
 }
 compareGJump : {
     const Value* cell = globalCellOrNull(e->operand);
     if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
-    pc = holds(e->outcomes, orderOf(asInt(*cell), e->extra)) ? e->onward : e->target;
+    pc = holds(e->outcomes, orderOf(asInt(*cell), e->constant())) ? e->onward : e->jumpTarget();
     goto next;
 }
 getLGetL : {
     const Value* first = frameCellOrNull(e->operand, stackHeight(base, sp));
-    const Value* second = frameCellOrNull(e->extra, stackHeight(base, sp));
+    const Value* second = frameCellOrNull(e->secondLocal(), stackHeight(base, sp));
     if (!first || !second || isString(*first) || isString(*second) || end - sp < 2) goto plain;
     sp[0] = *first;
     sp[1] = *second;
@@ -1011,7 +1004,7 @@ getLGetL : {
 }
 arrayGetG : {
     if (stackHeight(base, sp) < 1 || !isInt(sp[-1])) goto plain;
-    const Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(sp[-1]));
+    const Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(sp[-1]));
     if (!cell || isString(*cell)) goto plain;
     sp[-1] = *cell;
     pc = e->onward;
@@ -1019,7 +1012,7 @@ arrayGetG : {
 }
 arraySetGPop : {
     if (stackHeight(base, sp) < 2 || !isInt(sp[-1])) goto plain;
-    Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(sp[-1]));
+    Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(sp[-1]));
     if (!cell) goto plain;
     releaseValue(m_pool, *cell);
     *cell = sp[-2];
@@ -1030,9 +1023,9 @@ arraySetGPop : {
 
 getLGetLArith : {
     const Value* first = frameCellOrNull(e->operand, stackHeight(base, sp));
-    const Value* second = frameCellOrNull(e->extra, stackHeight(base, sp));
+    const Value* second = frameCellOrNull(e->secondLocal(), stackHeight(base, sp));
     if (!first || !second || !isInt(*first) || !isInt(*second) || end - sp < 2) goto plain;
-    *sp++ = makeInt(intArithmetic(e->second, asInt(*first), asInt(*second)));
+    *sp++ = makeInt(intArithmetic(e->runOperator(), asInt(*first), asInt(*second)));
     pc = e->onward;
     goto next;
 }
@@ -1040,7 +1033,7 @@ getLConst : {
     const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || isString(*cell) || end - sp < 2) goto plain;
     sp[0] = *cell;
-    sp[1] = makeInt(e->extra);
+    sp[1] = makeInt(e->constant());
     sp += 2;
     pc = e->onward;
     goto next;
@@ -1048,7 +1041,7 @@ getLConst : {
 getLIndexedG : {
     const Value* index = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!index || !isInt(*index) || sp == end) goto plain;
-    const Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(*index));
+    const Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(*index));
     if (!cell || isString(*cell)) goto plain;
     *sp++ = *cell;
     pc = e->onward;
@@ -1057,7 +1050,7 @@ getLIndexedG : {
 swapIndexedSetGPop : {
     // The index lies below the value: SwapTEXT brings it up for Array.
     if (stackHeight(base, sp) < 2 || !isInt(sp[-2])) goto plain;
-    Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(sp[-2]));
+    Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(sp[-2]));
     if (!cell) goto plain;
     releaseValue(m_pool, *cell);
     *cell = sp[-1];
@@ -1066,7 +1059,7 @@ swapIndexedSetGPop : {
     goto next;
 }
 unLinkRet : {
-    const std::int64_t n = e->extra;
+    const std::int64_t n = e->argumentCount();
     if (stackHeight(base, sp) < 2 + n || sp[-1].tag != Tag::FrameLink ||
         sp[-2].tag != Tag::ReturnAddress)
         goto plain;
@@ -1076,14 +1069,14 @@ unLinkRet : {
 compareLFloatJump : {
     const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || !isFloat(*cell) || end - sp < 2) goto plain;
-    const int order = floatOrder(asFloat(*cell), floatOf(e->extra));
-    pc = holds(e->outcomes, order) ? e->onward : e->target;
+    const int order = floatOrder(asFloat(*cell), floatOf(e->floatBits()));
+    pc = holds(e->outcomes, order) ? e->onward : e->jumpTarget();
     goto next;
 }
 callLink : {
     // Call pushes the return address, the callee's Link the frame link; the frame starts at the
     // first of its n arguments.
-    const std::int64_t frame = stackHeight(base, sp) - e->extra;
+    const std::int64_t frame = stackHeight(base, sp) - e->argumentCount();
     if (frame < 0 || end - sp < 2) goto plain;
     sp[0] = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(e->next));
     sp[1] = makeTagged(Tag::FrameLink, fp);
@@ -1102,9 +1095,9 @@ getLSetRet : {
 }
 arithSetLPop : {
     // z must be a cell below the two operands, which the run consumes.
-    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp) - 2);
+    Value* cell = frameCellOrNull(e->storeLocal(), stackHeight(base, sp) - 2);
     if (!cell || !isInt(sp[-2]) || !isInt(sp[-1])) goto plain;
-    const std::int32_t r = intArithmetic(e->second, asInt(sp[-2]), asInt(sp[-1]));
+    const std::int32_t r = intArithmetic(e->runOperator(), asInt(sp[-2]), asInt(sp[-1]));
     releaseValue(m_pool, *cell);
     *cell = makeInt(r);
     sp -= 2;
@@ -1113,9 +1106,9 @@ arithSetLPop : {
 }
 getLArithConstSetLPop : {
     const Value* x = frameCellOrNull(e->operand, stackHeight(base, sp));
-    Value* cell = frameCellOrNull(static_cast<std::int32_t>(e->target), stackHeight(base, sp));
+    Value* cell = frameCellOrNull(e->storeLocal(), stackHeight(base, sp));
     if (!x || !cell || !isInt(*x) || end - sp < 2) goto plain;
-    const std::int32_t r = intArithmetic(e->second, asInt(*x), e->extra);
+    const std::int32_t r = intArithmetic(e->runOperator(), asInt(*x), e->constant());
     releaseValue(m_pool, *cell);
     *cell = makeInt(r);
     pc = e->onward;
@@ -1130,16 +1123,16 @@ stepLCompareJump : {
                     e->op == static_cast<std::uint8_t>(Op::IncLB);
     const std::int32_t stepped = wrapAdd(asInt(*cell), up ? 1 : -1);
     *cell = makeInt(stepped);
-    pc = holds(e->outcomes, orderOf(stepped, e->extra)) ? e->onward : e->target;
+    pc = holds(e->outcomes, orderOf(stepped, e->constant())) ? e->onward : e->jumpTarget();
     goto next;
 }
 getLConstIndexedSetG : {
     const Value* index = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!index || !isInt(*index) || end - sp < 2) goto plain;
-    Value* cell = globalCellOrNull(std::int64_t{e->target} + asInt(*index));
+    Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(*index));
     if (!cell) goto plain;
     releaseValue(m_pool, *cell);
-    *cell = makeInt(e->extra);
+    *cell = makeInt(e->constant());
     pc = e->onward;
     goto next;
 }
@@ -1166,14 +1159,14 @@ getLIndexedGJumpZero : {
     // The plain run pushes the cell's copy and pops it to test it.
     const Value* index = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!index || !isInt(*index) || sp == end) goto plain;
-    const Value* cell = globalCellOrNull(std::int64_t{e->extra} + asInt(*index));
+    const Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(*index));
     if (!cell || !isInt(*cell)) goto plain;
-    pc = asInt(*cell) != 0 ? e->onward : e->target;
+    pc = asInt(*cell) != 0 ? e->onward : e->jumpTarget();
     goto next;
 }
 arithReturn : {
     // Under the two operands: the frame link, then the return address above n arguments.
-    const std::int64_t n = e->extra;
+    const std::int64_t n = e->argumentCount();
     if (stackHeight(base, sp) < 4 + n || !isInt(sp[-2]) || !isInt(sp[-1]) ||
         sp[-3].tag != Tag::FrameLink || sp[-4].tag != Tag::ReturnAddress)
         goto plain;
@@ -1185,7 +1178,7 @@ arithReturn : {
 }
 getLReturn : {
     // The value goes to the result cell before the arguments, which may hold it, are released.
-    const std::int64_t n = e->extra;
+    const std::int64_t n = e->argumentCount();
     const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
     if (!cell || isString(*cell) || sp == end || stackHeight(base, sp) < 2 + n ||
         sp[-1].tag != Tag::FrameLink || sp[-2].tag != Tag::ReturnAddress)

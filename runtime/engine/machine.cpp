@@ -151,16 +151,23 @@ void Machine::freeStack() {
     m_stackBase = m_stackTop = m_stackEnd = nullptr;
 }
 
+// The first error stops the applet and is the one reported: a built-in that goes on popping
+// bad arguments after it raises no second alert.
 void Machine::runtimeError(std::string_view message) {
-    stop();
-    if (m_outcome != RunOutcome::OutOfMemory) m_outcome = RunOutcome::RuntimeError;
+    if (!firstError()) return;
     m_host.runtimeError(message);
 }
 
 void Machine::runtimeErrorWithoutMessage() {
-    stop();
-    if (m_outcome != RunOutcome::OutOfMemory) m_outcome = RunOutcome::RuntimeError;
+    if (!firstError()) return;
     m_host.runtimeError(std::nullopt);
+}
+
+bool Machine::firstError() {
+    stop();
+    if (m_outcome == RunOutcome::RuntimeError || m_outcome == RunOutcome::OutOfMemory) return false;
+    m_outcome = RunOutcome::RuntimeError;
+    return true;
 }
 
 void Machine::outOfMemory() {
@@ -219,6 +226,17 @@ OwnedString Machine::popString() {
     return OwnedString(m_valuePool, v.text);
 }
 
+OwnedString Machine::popStringToChange() {
+    OwnedString s = popString();
+    if (s.isNull() || !MemoryPool::isShared(s.data())) return s;
+    char16_t* copy = duplicateText(m_valuePool, s.view());
+    if (!copy) {
+        outOfMemory();
+        return {};
+    }
+    return OwnedString(m_valuePool, copy);
+}
+
 void Machine::storeResult(Value v) {
     releaseValue(m_valuePool, m_result);
     m_result = v;
@@ -250,7 +268,15 @@ void Machine::setResultString(OwnedString&& text) {
         storeResult(makeNullString());
         return;
     }
-    storeResult(makeStringOwning(text.release()));
+    // The handler may have cut the text with a NUL.
+    char16_t* fitted = fitText(m_valuePool, text.data());
+    if (!fitted) {
+        outOfMemory();
+        storeResult(makeNone());
+        return;
+    }
+    text.release();
+    storeResult(makeStringOwning(fitted));
 }
 
 }  // namespace zintra

@@ -67,6 +67,9 @@ class Machine {
     std::int8_t popChar();
     float popFloat();
     OwnedString popString();
+    // A string argument whose text the handler changes in place: a copy of its own when the
+    // applet's string shares its text (after the out-of-memory path, the null string).
+    OwnedString popStringToChange();
     // The tag of the Value on top of the stack, Tag::None when it is empty: for the few
     // built-ins that must tell a damaged applet's argument from one the compiler converted.
     Tag topTag() const { return m_stackTop > m_stackBase ? m_stackTop[-1].tag : Tag::None; }
@@ -110,6 +113,8 @@ class Machine {
     bool growStack(std::int64_t room);
     void storeResult(Value v);
     void invalidApplet(std::string_view what, std::uint32_t address);
+    // Stops the applet; true only for the run's first error, which is the one reported.
+    bool firstError();
 
     // Declared first so that it is destroyed last: every string lives in it.
     MemoryPool m_valuePool;

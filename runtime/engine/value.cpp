@@ -1,4 +1,4 @@
-// String blocks of the value pool: duplication and appending.
+// String blocks of the value pool: duplication, appending and fitting.
 #include "runtime/engine/value.h"
 
 #include <algorithm>
@@ -44,9 +44,15 @@ char16_t* duplicateText(MemoryPool& pool, std::u16string_view text) {
     return block;
 }
 
+char16_t* fitText(MemoryPool& pool, char16_t* text) {
+    const std::size_t length = pooledTextLength(text);
+    if (length == textLength(text)) return text;
+    return static_cast<char16_t*>(pool.reallocate(text, 2 * (length + 1)));
+}
+
 char16_t* appendText(MemoryPool& pool, char16_t* text, std::u16string_view tail) {
     if (!text) return duplicateText(pool, tail);
-    const std::size_t length = pooledTextLength(text);
+    const std::size_t length = textLength(text);
     tail = untilNul(tail);
     auto* block = static_cast<char16_t*>(pool.reallocate(text, 2 * (length + tail.size() + 1)));
     if (!block) return nullptr;

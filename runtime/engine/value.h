@@ -22,9 +22,14 @@ enum class Tag : std::int32_t {
     FrameLink = 6,      // pushed by Link
 };
 
-// A string Value owns its text alone: a NUL-terminated UTF-16 block from the value pool. A null
-// string (text == nullptr) holds no text at all and is distinct from the empty string; every
-// operation that reads text sees it as empty.
+// A string Value owns a NUL-terminated UTF-16 block from the value pool, which it may share with
+// other Values: loading, storing, passing and returning a string only adds an owner to the block
+// (the pool counts them), so none of them costs the string's length. A shared block is never
+// written: whoever changes a string's text first takes a copy of its own (appendText, and
+// Machine::popStringToChange for built-ins). A string block holds exactly its text and the NUL,
+// with no NUL before it, so its length is known from the block's size. A null string
+// (text == nullptr) holds no text at all and is distinct from the empty string; every operation
+// that reads text sees it as empty.
 struct Value {
     Tag tag = Tag::None;
     union {
@@ -66,9 +71,14 @@ inline std::int8_t asChar(const Value& v) {
 inline float asFloat(const Value& v) {
     return v.f;
 }
+// The units of a string block's text: every block is its text and one NUL, no more.
+inline std::size_t textLength(const char16_t* text) {
+    return MemoryPool::requestedBytes(text) / 2 - 1;
+}
+
 // The text of a string Value; a null string reads as empty.
 inline std::u16string_view asText(const Value& v) {
-    return v.text ? std::u16string_view(v.text) : std::u16string_view();
+    return v.text ? std::u16string_view(v.text, textLength(v.text)) : std::u16string_view();
 }
 
 inline Value makeTagged(Tag tag, std::int32_t payload) {
@@ -108,18 +118,23 @@ inline Value makeStringOwning(char16_t* text) {
     return v;
 }
 
+// The units before the first NUL of a memory-pool block's text, found a word at a time within
+// the block: the length of a string that a built-in may have cut by writing a NUL into it.
+std::size_t pooledTextLength(const char16_t* text);
+// A string block that was written in place, cut to its first NUL so that it is a string block
+// again; the block that comes back replaces the old one (null when the pool refuses).
+char16_t* fitText(MemoryPool& pool, char16_t* text);
+
 // A new NUL-terminated copy of the text in the value pool, or null when the pool refuses. The
 // copy ends at the first NUL of the text, as every reader of the string would.
-// The length of a string held in a memory-pool block: the units before its first NUL, found a
-// word at a time within the block (every string block ends in a NUL).
-std::size_t pooledTextLength(const char16_t* text);
-
 char16_t* duplicateText(MemoryPool& pool, std::u16string_view text);
-// The string a Value owns with tail appended, grown in place when the pool can: the block that
-// comes back replaces the old one. Null when the pool refuses; the old block then stays valid.
+// The string a Value owns with tail appended, grown in place when the pool can and the block is
+// not shared: the block that comes back replaces the old one. Null when the pool refuses; the
+// old block then stays valid.
 char16_t* appendText(MemoryPool& pool, char16_t* text, std::u16string_view tail);
 
-// Frees the string a Value owns; other tags own nothing. The Value is left as the no-value.
+// Gives up the string a Value owns (freed with its last owner); other tags own nothing. The
+// Value is left as the no-value.
 inline void releaseValue(MemoryPool& pool, Value& v) {
     if (v.tag == Tag::String && v.text) pool.release(v.text);
     v = makeNone();
@@ -146,10 +161,13 @@ class OwnedString {
     OwnedString& operator=(const OwnedString&) = delete;
 
     bool isNull() const { return m_text == nullptr; }
-    std::u16string_view view() const { return m_text ? std::u16string_view(m_text) : u""; }
+    std::u16string_view view() const {
+        return m_text ? std::u16string_view(m_text, textLength(m_text)) : u"";
+    }
     // Never null: the null string reads as "".
     const char16_t* c_str() const { return m_text ? m_text : u""; }
-    // Writable text for in-place edits; null for the null string.
+    // Writable text for in-place edits, on a string from Machine::popStringToChange only (any
+    // other may share its block); null for the null string.
     char16_t* data() { return m_text; }
     // Gives up ownership; the caller now frees the block to the value pool.
     char16_t* release() { return std::exchange(m_text, nullptr); }

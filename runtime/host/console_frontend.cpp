@@ -133,7 +133,8 @@ void ConsoleFrontend::writeError(std::u16string_view text) {
 }
 
 // Only what an answer can hold is kept: 255 characters of UTF-16 take at most three bytes each
-// in UTF-8.
+// in UTF-8. The rest of the line is read and dropped, so an endless line (/dev/zero) costs no
+// memory.
 std::string ConsoleFrontend::readInputLine() {
     return m_in.readLine(static_cast<std::size_t>(3 * InputWindow::kTextLimit));
 }

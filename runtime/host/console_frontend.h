@@ -37,7 +37,8 @@ class ConsoleFrontend : public Frontend {
     // append starts with "\n".
     bool m_carriageReturnHeld = false;
     // Written through at once to a terminal; into a pipe or a file the C library's buffer
-    // gathers the lines, and is flushed when the applet waits, writes to standard error or ends.
+    // gathers the lines, and is flushed when the applet waits, writes to standard error or ends,
+    // and by the runtime at least every 100 ms.
     bool m_flushEachChange = false;
 };
 

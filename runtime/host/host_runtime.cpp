@@ -26,6 +26,7 @@ constexpr std::u16string_view kHelpText =
 constexpr int kExitUnknownFormat = 1;
 constexpr int kExitCannotStart = 1;
 constexpr int kExitAfterError = 2;
+constexpr std::chrono::milliseconds kConsoleFlushInterval{100};
 
 // The memory pools report a failure through a plain function; this is the runtime it reaches.
 HostRuntime* g_reportingRuntime = nullptr;
@@ -44,12 +45,20 @@ std::u16string fromUtf8(std::string_view text) {
 HostRuntime::HostRuntime(const RuntimeOptions& options, QSize screenSize,
                          const HandlerTable& handlers)
     : m_options(options), m_screenSize(screenSize), m_machine(*this, handlers) {
+    m_console.chargeTo(m_machine.valuePool());
+    m_about.chargeTo(m_machine.valuePool());
     g_reportingRuntime = this;
     setAllocationFailureReporter(&reportAllocationFailure);
     // The terminal needs no window: in console mode the applet may start before there is one.
     if (m_options.consoleMode) {
         m_input = std::make_unique<StandardInput>(STDIN_FILENO, m_queue);
         m_frontend = std::make_unique<ConsoleFrontend>(m_console, *m_input, stdout, stderr);
+        // Output to a pipe or a file is buffered for speed, but never for longer than this, also
+        // while the applet computes without printing.
+        auto* flush = new QTimer(&m_uiContext);
+        QObject::connect(flush, &QTimer::timeout, &m_uiContext,
+                         [this] { m_frontend->flushConsole(); });
+        flush->start(kConsoleFlushInterval);
     }
 }
 
@@ -161,6 +170,11 @@ void HostRuntime::shutDown() {
     QTimer::singleShot(kShutdownGrace, &m_uiContext, [this] { completeShutdown(); });
 }
 
+void HostRuntime::endBySignal(int signal) {
+    m_signalExitCode = 128 + signal;
+    shutDown();
+}
+
 void HostRuntime::completeShutdown() {
     if (m_shutdownCompleted) return;
     m_shutdownCompleted = true;
@@ -195,6 +209,17 @@ void HostRuntime::lowMemory() {
 
 void HostRuntime::allocationFailed() {
     m_frontend->alert(u"Failed to Allocate Memory");
+}
+
+void HostRuntime::noticeInFront(std::u16string_view text, std::u16string_view caption) {
+    if (m_options.consoleMode) {
+        m_frontend->notice(text, caption, BoxIcon::None);
+        return;
+    }
+    m_bridge.send([&] {
+        m_window->show();
+        m_window->notice(text, caption, BoxIcon::None);
+    });
 }
 
 void HostRuntime::runMenuCommand(std::uint32_t id) {
@@ -261,8 +286,18 @@ int HostRuntime::killTimer(int id) {
 
 void HostRuntime::appendConsole(std::u16string_view text) {
     if (text.empty()) return;
-    m_console.append(text);
+    if (!m_console.append(text)) {
+        m_machine.outOfMemory();
+        return;
+    }
     m_frontend->consoleChanged();
+    // In console mode the text has gone to standard output and nothing else reads it: no copy is
+    // kept, so an applet may print without end.
+    if (m_options.consoleMode) m_console.clear();
+}
+
+void HostRuntime::appendAbout(std::u16string_view text) {
+    if (!m_about.append(text)) m_machine.outOfMemory();
 }
 
 void HostRuntime::clearConsole() {
@@ -298,6 +333,7 @@ void HostRuntime::finishLater(int exitCode) {
 }
 
 int HostRuntime::normalExitCode() const {
+    if (m_signalExitCode != 0) return m_signalExitCode;
     return m_options.consoleMode && m_errorShown ? kExitAfterError : 0;
 }
 

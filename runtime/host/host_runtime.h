@@ -67,6 +67,9 @@ class HostRuntime : public Host {
 
     // The shutdown procedure (WM_CLOSE), on the UI thread; a second call does nothing.
     void shutDown();
+    // SIGTERM, SIGINT or SIGHUP, on the UI thread: the shutdown procedure, and the exit code
+    // becomes 128 + the signal.
+    void endBySignal(int signal);
 
     // EngineHost, on the applet thread.
     void runtimeError(std::optional<std::string_view> message) override;
@@ -87,9 +90,11 @@ class HostRuntime : public Host {
     std::u16string readLine(std::u16string_view prompt) override {
         return m_frontend->readLine(prompt);
     }
+    // Both texts count against the applet's memory limit; passing it ends the applet with
+    // "Running out memory".
     void appendConsole(std::u16string_view text) override;
     void clearConsole() override;
-    void appendAbout(std::u16string_view text) override { m_about.append(text); }
+    void appendAbout(std::u16string_view text) override;
     void setTitle(std::u16string_view text) override;
     // showconsole and showabout: the Program menu's command run on the host window, waiting
     // until its window is closed. In console mode no window opens; the command is recorded.
@@ -114,6 +119,9 @@ class HostRuntime : public Host {
     // Made on first use, so that a run without sounds never connects to the sound service.
     Sounds& sounds() override;
     void setWaitCursor(bool on) override;
+
+    // Serial port library.
+    void noticeInFront(std::u16string_view text, std::u16string_view caption) override;
 
     // "Failed to Allocate Memory", the memory pools' report.
     void allocationFailed();
@@ -152,7 +160,8 @@ class HostRuntime : public Host {
     std::unique_ptr<Frontend> m_frontend;
     HostWindow* m_window = nullptr;
     std::function<void(int)> m_finished;
-    // Ended after the applet thread (the destructor joins it first): files, then the registry.
+    // Ended after the applet thread (the destructor joins it first): the serial port and its
+    // reader, then files, then the registry.
     LibraryState m_library;
     std::once_flag m_soundsMade;
     std::unique_ptr<Sounds> m_sounds;
@@ -167,7 +176,8 @@ class HostRuntime : public Host {
     std::condition_variable m_stopped;
     std::atomic<bool> m_errorShown{false};
 
-    bool m_shutdownStarted = false;  // UI thread only, as the two below
+    int m_signalExitCode = 0;  // UI thread only, as the three below; 0: no signal
+    bool m_shutdownStarted = false;
     bool m_shutdownCompleted = false;
     bool m_finishCalled = false;
 };

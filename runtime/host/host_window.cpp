@@ -156,6 +156,7 @@ std::u16string HostWindow::inputWindow(std::u16string_view prompt) {
 
 int HostWindow::setAppletTimer(int id, int milliseconds) {
     killAppletTimer(id);
+    if (m_timers.size() >= kMaxTimers) return 0;
     // A negative interval is a huge unsigned one to the platform: the longest timer.
     const int interval = milliseconds < 0 ? INT32_MAX : std::max(milliseconds, kShortestTimer);
     const int qtId = startTimer(interval);

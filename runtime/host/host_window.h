@@ -43,7 +43,12 @@ class HostWindow : public QMainWindow {
     void refreshConsole();
     void closeConsole();
 
-    // The applet's timers, by its own ids. settimer gives a non-zero number on success.
+    // Far beyond any applet's need; each live timer costs the event loop memory and work, so an
+    // applet starting timers without end must be refused.
+    static constexpr std::size_t kMaxTimers = 2048;
+
+    // The applet's timers, by its own ids. settimer gives a non-zero number on success, and 0
+    // for a new id while kMaxTimers are live (restarting a live one always works).
     int setAppletTimer(int id, int milliseconds);
     int killAppletTimer(int id);
 

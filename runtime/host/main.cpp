@@ -9,6 +9,8 @@
 #include "runtime/host/host_application.h"
 #include "runtime/host/host_runtime.h"
 #include "runtime/host/host_window.h"
+#include "runtime/host/signal_watcher.h"
+#include "runtime/host/terminal_mode.h"
 #include "runtime/host/source_applet.h"
 #include "runtime/lib/libraries.h"
 
@@ -45,6 +47,7 @@ int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
     const QSize screenSize = QGuiApplication::primaryScreen()->geometry().size();
     HostRuntime runtime({line.consoleMode, line.screenshotPath}, screenSize, makeHandlerTable());
     runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
+    const SignalWatcher watcher([&runtime](int signal) { runtime.endBySignal(signal); });
     // Without a window to show, the applet starts while the window it may draw into is built.
     if (line.consoleMode) startApplet(runtime, line);
     HostWindow window(runtime, screenSize);
@@ -63,6 +66,8 @@ int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
     app.clearMessageHook();
     if (!runtime.waitForAppletEnd(kLastWait)) {
         std::fflush(stdout);
+        // The runtime's teardown, which gives the terminal its settings back, is skipped here.
+        restoreTerminalMode();
         std::_Exit(exitCode);
     }
     return exitCode;
@@ -83,8 +88,8 @@ int main(int argc, char** argv) {
     routeQtMessagesToDebugOutput();
 
     HostApplication app(argc, argv);
-    // The runtime is gone when runHost returns: the applet's files are flushed and closed and
-    // the registry is closed.
+    // The runtime is gone when runHost returns: the serial port is closed, the applet's files are
+    // flushed and closed and the registry is closed.
     const int exitCode = runHost(app, line);
 #ifndef __SANITIZE_ADDRESS__
     // Tearing the toolkit down costs a console run more than its applet often does (its font

@@ -9,6 +9,8 @@
 
 namespace zintra {
 
+class MemoryPool;
+
 class SharedText {
   public:
     // Where a reader has got to: the clears it has seen and the length it has taken.
@@ -22,7 +24,13 @@ class SharedText {
         std::u16string text;
     };
 
-    void append(std::u16string_view text);
+    // The text belongs to the applet: the memory it takes counts against the pool's limit. The
+    // pool must outlive every append and clear; the text's own end does not touch it.
+    void chargeTo(MemoryPool& pool) { m_pool = &pool; }
+
+    // False, leaving the text as it was, when the growth would pass the pool's limit.
+    bool append(std::u16string_view text);
+    // Empties the text; a large block goes back to the system and off the pool's count.
     void clear();
     std::u16string snapshot() const;
     // The change since cursor, which then moves to the end of the text.
@@ -31,7 +39,10 @@ class SharedText {
     std::u16string snapshot(Cursor& cursor) const;
 
   private:
+    void releaseLocked();
+
     mutable std::mutex m_mutex;
+    MemoryPool* m_pool = nullptr;
     std::u16string m_text;  // std::u16string grows geometrically: appends are amortised
     std::uint64_t m_clears = 0;
 };

@@ -14,6 +14,7 @@
 
 #include "platform/code_page.h"
 #include "platform/path_mapping.h"
+#include "platform/regular_file.h"
 #include "runtime/engine/machine.h"
 
 namespace zintra {
@@ -99,6 +100,10 @@ bool copyFileData(const std::string& from, const std::string& to, bool failIfExi
     bool copied = out >= 0 && copyBytes(in, out);
     if (out >= 0) copied = closeFile(out) && copied;
     closeFile(in);
+    // A copy cut short (a full disk, above all) is no copy: left behind, it would also make the
+    // retry fail because the destination exists. What was opened here has been truncated or made
+    // here, so it holds nothing worth keeping.
+    if (out >= 0 && !copied) ::unlink(to.c_str());
     return copied;
 }
 
@@ -333,16 +338,7 @@ int openAppletFile(const std::string& path, int flags, mode_t mode) {
     struct stat st {};
     if ((flags & O_ACCMODE) != O_RDONLY && ::stat(path.c_str(), &st) == 0 && isReadOnly(path, st))
         return -1;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        closeFile(fd);
-        return -1;
-    }
-    return fd;
+    return openRegularFile(path, flags, mode);
 }
 
 std::size_t readUpTo(int fd, std::span<std::uint8_t> buffer) {

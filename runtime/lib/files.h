@@ -27,9 +27,10 @@ std::optional<int> creationFlags(std::int32_t code);
 // other) writing, or the system refuses the user writing it.
 bool isReadOnly(const std::string& path, const struct stat& st);
 
-// open(2) as the platform opens an applet's file: a folder is never opened as a file, and a
-// read-only file is not opened for writing even by a user the system would let write it.
-// Returns the descriptor or -1.
+// open(2) as the platform opens an applet's file: only a regular file is opened (a folder, a
+// device or a FIFO is refused, and the open never waits for a FIFO's other end), and a read-only
+// file is not opened for writing even by a user the system would let write it. Returns the
+// descriptor or -1.
 int openAppletFile(const std::string& path, int flags, mode_t mode = 0666);
 
 // Reads until the buffer is full or the file ends; returns the bytes read.

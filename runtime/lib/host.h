@@ -100,6 +100,12 @@ class Host : public EngineHost {
     // the wait cursor over the host window.
     virtual Sounds& sounds() = 0;
     virtual void setWaitCursor(bool on) = 0;
+
+    // Serial port library.
+    // A message box (no icon, OK) shown after the host window is made visible, so that it is not
+    // hidden behind another program: the serial port's failures. In console mode the text goes
+    // to standard error as an alert's does.
+    virtual void noticeInFront(std::u16string_view text, std::u16string_view caption) = 0;
 };
 
 }  // namespace zintra

@@ -10,6 +10,7 @@
 #include "runtime/lib/files.h"
 #include "runtime/lib/math.h"
 #include "runtime/lib/registry.h"
+#include "runtime/lib/serial.h"
 #include "runtime/lib/strings.h"
 #include "runtime/lib/system.h"
 
@@ -24,6 +25,7 @@ HandlerTable makeHandlerTable() {
     registerFilePickerBuiltins(table);
     registerMathBuiltins(table);
     registerRegistryBuiltins(table);
+    registerSerialBuiltins(table);
     registerStringBuiltins(table);
     registerSystemBuiltins(table);
     return table;

@@ -1,6 +1,7 @@
 // The state the built-in libraries keep between calls during one run. The runtime owns one and
-// ends it after the applet thread: the open files are flushed and closed first, then the
-// registry is closed. Only the applet thread uses it.
+// ends it after the applet thread: the serial port is closed first (its reader thread joined),
+// then the open files are flushed and closed, then the registry is closed. Only the applet
+// thread uses it; the serial port's reader touches nothing but the port's own ring.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "platform/registry_store.h"
 #include "runtime/lib/file_table.h"
+#include "runtime/lib/serial_port.h"
 
 namespace zintra {
 
@@ -19,6 +21,7 @@ class LibraryState {
     LibraryState& operator=(const LibraryState&) = delete;
 
     FileTable& files() { return m_files; }
+    SerialPort& serialPort() { return m_serial; }
     // The registry store, opened at its default path (ZINTRA_REGISTRY, else the user's
     // configuration folder) on first use.
     RegistryStore& registry();
@@ -30,10 +33,11 @@ class LibraryState {
     void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
 
   private:
-    // Members end in reverse order: the files before the registry.
+    // Members end in reverse order: the serial port, then the files, then the registry.
     std::optional<RegistryStore> m_registry;
     std::mt19937 m_random;
     FileTable m_files;
+    SerialPort m_serial;
 };
 
 }  // namespace zintra

@@ -100,10 +100,10 @@ bool insideText(std::u16string_view text, std::int32_t index) {
     return index >= 0 && static_cast<std::size_t>(index) < text.size();
 }
 
-// A built-in that changes text works in the buffer of the string it popped: that buffer is its
-// own copy of whatever the applet passed, so no variable of the applet changes, and handing it
-// to the result cell makes the result a string nothing else owns. The null string gives a fresh
-// empty string.
+// A built-in that changes text works in the buffer of the string it popped to change: that
+// buffer is its own copy of whatever the applet passed, so no variable of the applet changes,
+// and handing it to the result cell makes the result a string nothing else owns. The null string
+// gives a fresh empty string.
 void setResultChanged(Machine& m, OwnedString&& text) {
     if (text.isNull())
         m.setResultString(u"");
@@ -117,13 +117,13 @@ void strlenHandler(Machine& m) {
 }
 
 void struprHandler(Machine& m) {
-    OwnedString s = m.popString();
+    OwnedString s = m.popStringToChange();
     mapCase(s.data(), s.view().size(), &towupper_l);
     setResultChanged(m, std::move(s));
 }
 
 void strlwrHandler(Machine& m) {
-    OwnedString s = m.popString();
+    OwnedString s = m.popStringToChange();
     mapCase(s.data(), s.view().size(), &towlower_l);
     setResultChanged(m, std::move(s));
 }
@@ -150,7 +150,7 @@ void strmidHandler(Machine& m) {
 
 // Reverses the 16-bit characters; surrogate pairs are not kept together.
 void strrvrsHandler(Machine& m) {
-    OwnedString s = m.popString();
+    OwnedString s = m.popStringToChange();
     if (!s.isNull()) std::reverse(s.data(), s.data() + s.view().size());
     setResultChanged(m, std::move(s));
 }
@@ -193,7 +193,7 @@ void strgetcHandler(Machine& m) {
 void strsetcHandler(Machine& m) {
     const std::int8_t c = m.popChar();
     const std::int32_t i = m.popInt();
-    OwnedString s = m.popString();
+    OwnedString s = m.popStringToChange();
     if (insideText(s.view(), i)) s.data()[i] = widenChar(c);
     setResultChanged(m, std::move(s));
 }

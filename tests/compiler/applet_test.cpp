@@ -7,7 +7,13 @@
 #include <iterator>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include "compile_helper.h"
 #include "compiler/applet_writer.h"
@@ -141,8 +147,8 @@ TEST(AppletImages, ShortForeignAndCutFilesAreRecognised) {
     file.push_back(0x2C);
     const AppletImage image = readAppletImage(file, problem);
     EXPECT_EQ(problem, "");
-    EXPECT_TRUE(image.truncated);
-    EXPECT_EQ(image.code, (std::vector<std::uint8_t>{0x2C, 0, 0, 0}));
+    EXPECT_EQ(image.missingBytes, 3u);
+    EXPECT_EQ(image.code, (std::vector<std::uint8_t>{0x2C}));
 }
 
 TEST(Disassembly, ShowsBytesThatAreNoOpcodeAndOperandsCutOff) {
@@ -154,22 +160,90 @@ TEST(Disassembly, ShowsBytesThatAreNoOpcodeAndOperandsCutOff) {
                                                "CInt <operand cut off by the end of the code>"}));
 }
 
-TEST(AppletFile, ReplacesOnlyWithACompleteApplet) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("zintra-writer-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "taken.app");  // a folder cannot be replaced
-    const std::vector<std::uint8_t> applet = {1, 2, 3};
-    EXPECT_FALSE(writeAppletFile((dir / "taken.app").string(), applet));
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "taken.app"));
-    EXPECT_FALSE(std::filesystem::exists(dir / "taken.app.part"));
+// Every name in the folder: a failed or refused write leaves no temporary file behind.
+std::vector<std::string> namesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
-    const std::string good = (dir / "good.app").string();
-    ASSERT_TRUE(writeAppletFile(good, applet));
-    ASSERT_TRUE(writeAppletFile(good, std::vector<std::uint8_t>{9}));
-    EXPECT_EQ(std::filesystem::file_size(good), 1u);
-    EXPECT_FALSE(std::filesystem::exists(good + ".part"));
-    std::filesystem::remove_all(dir);
+using AppletWriter = test::ScratchFolderTest;
+
+TEST_F(AppletWriter, ReplacesARegularFileOnlyWithACompleteApplet) {
+    const std::string good = (m_dir / "good.app").string();
+    const std::vector<std::uint8_t> applet = {1, 2, 3};
+    ASSERT_EQ(writeAppletFile(good, applet), AppletWrite::Written);
+    ASSERT_EQ(writeAppletFile(good, std::vector<std::uint8_t>{9}), AppletWrite::Written);
+    EXPECT_EQ(readBytes(good), std::vector<std::uint8_t>{9});
+    EXPECT_EQ(namesIn(m_dir), std::vector<std::string>{"good.app"});
+    const mode_t mask = ::umask(022);
+    ASSERT_EQ(writeAppletFile(good, applet), AppletWrite::Written);
+    ::umask(mask);
+    EXPECT_EQ(std::filesystem::status(good).permissions(), std::filesystem::perms(0644));
+}
+
+// What is not a regular file stays as it was, and so does what a link points at.
+TEST_F(AppletWriter, RefusesATargetThatIsNoRegularFile) {
+    const std::string victim = write("victim.txt", "precious");
+    std::filesystem::create_symlink(victim, m_dir / "link.app");
+    std::filesystem::create_directories(m_dir / "folder.app");
+    ASSERT_EQ(::mkfifo((m_dir / "fifo.app").c_str(), 0600), 0);
+    const std::vector<std::uint8_t> applet = {1, 2, 3};
+    for (const char* name : {"link.app", "folder.app", "fifo.app"})
+        EXPECT_EQ(writeAppletFile((m_dir / name).string(), applet), AppletWrite::NotRegularFile)
+            << name;
+    EXPECT_EQ(writeAppletFile("/dev/full", applet), AppletWrite::NotRegularFile);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "link.app"));
+    EXPECT_TRUE(std::filesystem::is_fifo(m_dir / "fifo.app"));
+    EXPECT_EQ(readBytes(victim),
+              std::vector<std::uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+    EXPECT_EQ(namesIn(m_dir),
+              (std::vector<std::string>{"fifo.app", "folder.app", "link.app", "victim.txt"}));
+}
+
+// The old predictable temporary name, made a link to another file, does not redirect the write.
+TEST_F(AppletWriter, DoesNotWriteThroughALinkAtTheOldTemporaryName) {
+    const std::string victim = write("victim.txt", "precious");
+    std::filesystem::create_symlink(victim, m_dir / "x.app.part");
+    const std::string target = (m_dir / "x.app").string();
+    ASSERT_EQ(writeAppletFile(target, std::vector<std::uint8_t>{1, 2}), AppletWrite::Written);
+    EXPECT_EQ(readBytes(target), (std::vector<std::uint8_t>{1, 2}));
+    EXPECT_EQ(std::filesystem::file_size(victim), 8u);
+}
+
+TEST_F(AppletWriter, RefusesTheSourceFileUnderAnyName) {
+    const std::string source = write("same.zn", "main() {}\n");
+    std::filesystem::create_hard_link(source, m_dir / "other.app");
+    for (const std::string& target : {source, (m_dir / "other.app").string()}) {
+        EXPECT_EQ(writeAppletFile(target, std::vector<std::uint8_t>{1}, source),
+                  AppletWrite::SourceFile)
+            << target;
+    }
+    EXPECT_EQ(std::filesystem::file_size(source), 10u);
+}
+
+// A full disk, made by a file-size limit in a child process: the write fails, the old applet and
+// the folder stay exactly as they were.
+TEST_F(AppletWriter, AFullDiskLeavesTheOldAppletAndNoTemporaryFile) {
+    const std::string target = (m_dir / "old.app").string();
+    ASSERT_EQ(writeAppletFile(target, std::vector<std::uint8_t>{7}), AppletWrite::Written);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {100, 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::vector<std::uint8_t> big(1000, 1);
+        ::_exit(writeAppletFile(target, big) == AppletWrite::Failed ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readBytes(target), std::vector<std::uint8_t>{7});
+    EXPECT_EQ(namesIn(m_dir), std::vector<std::string>{"old.app"});
 }
 
 struct NameCase {

@@ -1,6 +1,7 @@
 // define and include: values of each kind, include files in every encoding, nesting, errors in
 // included files, and loading the main file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -106,6 +107,63 @@ TEST(MainFile, ThatCannotBeLoadedGivesTheLoadersMessage) {
     EXPECT_FALSE(compiler.failed());
     EXPECT_EQ(compiler.compile(kFixtures + "/sub"), CompileStatus::LoadFailed);
     EXPECT_EQ(compiler.loadMessage(), "Unable to read file");
+}
+
+// Files that are no regular file, or far too large to be a source: each is refused at once,
+// without waiting for a writer and without reading more than the bound.
+class SourcesThatAreNotFiles : public test::ScratchFolderTest {
+  protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0600), 0);
+        std::filesystem::create_symlink("/dev/urandom", m_dir / "random");
+        makeSparse("huge", kMaxSourceBytes + 1);
+        makeSparse("largest", kMaxSourceBytes);
+    }
+    void makeSparse(const char* name, std::size_t bytes) {
+        std::filesystem::resize_file(write(name, ""), bytes);
+    }
+    std::string path(const char* name) const {
+        return name[0] == '/' ? name : (m_dir / name).string();
+    }
+};
+
+TEST_F(SourcesThatAreNotFiles, AreRefusedAsMainFile) {
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {{"/dev/zero", "Unable to open file"},
+                 {"fifo", "Unable to open file"},
+                 {"random", "Unable to open file"},
+                 {"huge", "Source file too large (more than 8 MiB)"}};
+    for (const auto& c : cases) {
+        Compiler compiler;
+        EXPECT_EQ(compiler.compile(path(c.name)), CompileStatus::LoadFailed) << c.name;
+        EXPECT_EQ(compiler.loadMessage(), c.message) << c.name;
+    }
+    // The bound itself is allowed: all zero bytes, an empty text without main.
+    Compiler compiler;
+    EXPECT_EQ(compiler.compile(path("largest")), CompileStatus::CompileFailed);
+    EXPECT_EQ(compiler.errorText(), "Error:(-1) file contains no 'main' function");
+}
+
+TEST_F(SourcesThatAreNotFiles, AreRefusedAsIncludeFile) {
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {{"/dev/zero", "Unable to load include file '/dev/zero'"},
+                 {"fifo", "Unable to load include file 'fifo'"},
+                 {"random", "Unable to load include file 'random'"},
+                 {"huge", "Include file 'huge' too large (more than 8 MiB)"}};
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(m_dir);
+    for (const auto& c : cases) {
+        Compiler compiler;
+        const std::string source = "\n\ninclude \"" + std::string(c.name) + "\"\nmain() {}\n";
+        EXPECT_EQ(compiler.compileText(test::u16(source), "main.zn"), CompileStatus::CompileFailed);
+        EXPECT_EQ(compiler.errorText(), "Error:(3) " + std::string(c.message));
+    }
+    std::filesystem::current_path(saved);
 }
 
 struct DefineCase {

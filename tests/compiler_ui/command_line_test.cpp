@@ -1,5 +1,6 @@
 // zncomp's command line: what each command prints and its exit code.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,36 @@ TEST_F(CommandLine, BuildWritesTheAppletUnderItsDefaultOrGivenName) {
     EXPECT_EQ(unwritable.err, (m_dir / "no/such.app").string() + ": cannot write the applet\n");
 }
 
+TEST_F(CommandLine, BuildNeverWritesOverTheSourceOrWhatIsNoRegularFile) {
+    const std::string text = "main() {}\n";
+    const std::string source = write("same.zn", text);
+    const std::string applet = write("prog.app", text);  // a source named like an applet
+    const std::string link = (m_dir / "link.app").string();
+    std::filesystem::create_symlink(source, link);
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--build", source, "-o", source},
+         source + ": is the source file; the applet is not written over it\n"},
+        {{"--build", applet}, applet + ": is the source file; the applet is not written over it\n"},
+        {{"--build", source, "-o", link},
+         link + ": not a regular file; the applet is not written over it\n"},
+        {{"--build", source, "-o", "/dev/null"},
+         "/dev/null: not a regular file; the applet is not written over it\n"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = zncomp(c.args);
+        EXPECT_EQ(run.code, 1) << c.args.back();
+        EXPECT_EQ(run.err, c.err);
+    }
+    for (const std::string& path : {source, applet}) {
+        std::ifstream in(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << path;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
 TEST_F(CommandLine, DisasmListsABuiltApplet) {
     const std::string source = write(
         "d.zn", "# a comment to make the source longer than a header\nmain() { return 7; }\n");
@@ -156,6 +187,48 @@ TEST_F(CommandLine, HelpVersionAndWrongCommandsAnswerWithUsageOrVersion) {
             EXPECT_EQ(run.err, "") << name;
         }
     }
+}
+
+TEST_F(CommandLine, DisasmRefusesWhatIsNoRegularFile) {
+    std::filesystem::create_directories(m_dir / "folder");
+    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0600), 0);
+    const std::string folder = (m_dir / "folder").string();
+    const std::string fifo = (m_dir / "fifo").string();
+    const std::string missing = (m_dir / "missing.app").string();
+    const std::string huge = write("huge.app", "");
+    std::filesystem::resize_file(huge, 40 + 4 * (std::uintmax_t{64} << 20) + 1);
+    const struct {
+        std::string path;
+        std::string err;
+    } cases[] = {{folder, folder + ": not a regular file\n"},
+                 {fifo, fifo + ": not a regular file\n"},
+                 {"/dev/zero", "/dev/zero: not a regular file\n"},
+                 {missing, missing + ": cannot open the file\n"},
+                 {huge, huge + ": too large to be an applet\n"}};
+    for (const auto& c : cases) {
+        const Outcome run = zncomp({"--disasm", c.path});
+        EXPECT_EQ(run.code, 1) << c.path;
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// A bare header that declares every section at its largest: the listing covers the bytes the
+// file has and only counts the rest.
+TEST_F(CommandLine, DisasmOfAHeaderDeclaringHugeSectionsListsOnlyWhatTheFileHolds) {
+    std::string header(40, '\0');
+    const auto put = [&header](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(0, 1975);
+    for (std::size_t at : {20, 24, 28, 32})
+        put(at, 64u << 20);
+    header += std::string("\x2C", 1);  // one instruction of code
+    const Outcome run = zncomp({"--disasm", write("bare.app", header)});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.out.find("the file ends 268435455 bytes early"), std::string::npos) << run.out;
+    EXPECT_LT(run.out.size(), 2000u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "core/memory_pool.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -77,18 +78,116 @@ TEST_F(MemoryPoolTest, ExhaustionReportsOnceAfterTwoAttempts) {
     EXPECT_EQ(pool.allocate(600), nullptr);
     EXPECT_EQ(g_lowMemoryCalls, 1);  // one retry between the two attempts
     EXPECT_EQ(g_reports, 1);
-    EXPECT_NE(pool.allocate(400), nullptr);  // what still fits is given
+    EXPECT_NE(pool.allocate(300), nullptr);  // what still fits is given
     EXPECT_EQ(g_reports, 1);
 }
 
 TEST_F(MemoryPoolTest, FailedGrowthKeepsTheOldBlock) {
-    MemoryPool pool(64);
-    auto* p = static_cast<std::uint8_t*>(pool.allocate(32));
+    MemoryPool pool(4096);
+    auto* p = static_cast<std::uint8_t*>(pool.allocate(1024));
     p[0] = 42;
-    EXPECT_EQ(pool.reallocate(p, 65), nullptr);
+    EXPECT_EQ(pool.reallocate(p, 4096), nullptr);
     EXPECT_EQ(g_reports, 1);
     EXPECT_EQ(p[0], 42);
-    EXPECT_EQ(pool.bytesInUse(), 32u);
+    EXPECT_EQ(pool.bytesInUse(), 1024u);
+    pool.release(p);
+    EXPECT_EQ(pool.bytesInUse(), 0u);
+    EXPECT_EQ(pool.bytesTaken(), 0u);
+}
+
+// The limit bounds what the pool takes from the system, not what its callers asked for: a
+// million one-character strings ask for 4 MB but take eight times that in blocks and headers.
+TEST_F(MemoryPoolTest, TheLimitCountsSlabsHeadersAndTheAllocatorsOverhead) {
+    constexpr std::size_t kLimit = 1 << 20;
+    const struct {
+        std::size_t bytes;
+        std::size_t leastCost;  // what each block takes at least, header included
+    } cases[] = {{1, 32}, {4, 32}, {200, 224}, {1000, 1040}, {100000, 100032}};
+    for (const auto& c : cases) {
+        MemoryPool pool(kLimit);
+        std::size_t count = 0;
+        while (pool.allocate(c.bytes))
+            ++count;
+        EXPECT_LE(pool.bytesTaken(), kLimit) << c.bytes;
+        EXPECT_LE(count * c.leastCost, kLimit) << c.bytes;
+        // Not stricter than it must be: at most a slab, or one block, is refused early.
+        EXPECT_GE(count * c.leastCost + 66 * 1024 + c.leastCost + 4096, kLimit) << c.bytes;
+    }
+    EXPECT_EQ(g_reports, 5);
+}
+
+// Text kept outside the pool shares its limit: what is charged leaves less for blocks, and a
+// charge that would pass the limit is refused whole.
+TEST_F(MemoryPoolTest, ChargesShareTheLimitWithTheBlocks) {
+    MemoryPool pool(10000);
+    EXPECT_TRUE(pool.charge(6000));
+    EXPECT_FALSE(pool.charge(4001));
+    EXPECT_EQ(pool.allocate(5000), nullptr);
+    void* block = pool.allocate(3000);
+    EXPECT_NE(block, nullptr);
+    pool.discharge(6000);
+    EXPECT_NE(pool.allocate(5000), nullptr);
+    EXPECT_FALSE(pool.charge(SIZE_MAX));
+    MemoryPool unlimited;
+    EXPECT_TRUE(unlimited.charge(SIZE_MAX / 2));
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// What the pool counts is what the C allocator reports as handed out.
+TEST_F(MemoryPoolTest, WhatIsTakenAgreesWithTheAllocator) {
+    MemoryPool pool;
+    const std::size_t before = mallinfo2().uordblks;
+    for (std::size_t i = 0; i < 20000; ++i)
+        ASSERT_NE(pool.allocate(i % 600), nullptr);
+    const std::size_t handedOut = mallinfo2().uordblks - before;
+    EXPECT_GE(pool.bytesTaken() * 100, handedOut * 98);
+    EXPECT_LE(pool.bytesTaken() * 100, handedOut * 102);
+}
+#endif
+
+// A shared block counts once, lives until its last owner lets go, and is never changed by an
+// owner that grows it: that owner gets a copy. Small and large blocks alike.
+TEST_F(MemoryPoolTest, ASharedBlockIsFreedByItsLastOwnerAndCopiedWhenGrown) {
+    for (const std::size_t size : {std::size_t{24}, std::size_t{5000}}) {
+        MemoryPool pool;
+        auto* p = static_cast<std::uint8_t*>(pool.allocate(size));
+        p[0] = 42;
+        EXPECT_FALSE(MemoryPool::isShared(p));
+        EXPECT_EQ(pool.share(p), p);
+        EXPECT_EQ(pool.share(p), p);
+        EXPECT_TRUE(MemoryPool::isShared(p));
+        EXPECT_EQ(pool.bytesInUse(), size) << "three owners, one block";
+
+        auto* grown = static_cast<std::uint8_t*>(pool.reallocate(p, size + 8));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_NE(grown, p);
+        EXPECT_EQ(grown[0], 42);
+        grown[0] = 7;
+        EXPECT_EQ(p[0], 42) << "the other owners keep their bytes";
+        EXPECT_FALSE(MemoryPool::isShared(grown));
+        EXPECT_EQ(pool.bytesInUse(), 2 * size + 8);
+
+        pool.release(p);
+        EXPECT_FALSE(MemoryPool::isShared(p));
+        EXPECT_EQ(pool.bytesInUse(), 2 * size + 8);
+        pool.release(p);
+        EXPECT_EQ(pool.bytesInUse(), size + 8);
+        pool.release(grown);
+        EXPECT_EQ(pool.bytesInUse(), 0u);
+        EXPECT_EQ(pool.share(nullptr), nullptr);
+    }
+}
+
+// A copy for a shared block that does not fit the limit fails like any growth: the block keeps
+// all its owners.
+TEST_F(MemoryPoolTest, GrowingASharedBlockPastTheLimitKeepsIt) {
+    MemoryPool pool(150000);  // room for one block of 100000 bytes, not for a second
+    void* p = pool.allocate(100000);
+    ASSERT_NE(p, nullptr);
+    pool.share(p);
+    EXPECT_EQ(pool.reallocate(p, 100001), nullptr);
+    EXPECT_TRUE(MemoryPool::isShared(p));
+    pool.release(p);
     pool.release(p);
     EXPECT_EQ(pool.bytesInUse(), 0u);
 }

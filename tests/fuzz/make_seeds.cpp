@@ -56,6 +56,15 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A bare applet header declaring every section at its largest: the disassembler must list it
+    // at the cost of its 41 bytes.
+    std::vector<std::uint8_t> header(zintra::kHeaderSize, 0);
+    zintra::writeU32LE(&header[0], static_cast<std::uint32_t>(zintra::kAppletMagic));
+    for (std::size_t at : {20, 24, 28, 32})
+        zintra::writeU32LE(&header[at], zintra::kMaxSectionBytes);
+    header.push_back(0x2C);
+    writeBytes(out / "source" / "huge-sections-header", header);
+
     const auto& bases = zintra::fuzz::baseApplets();
     for (std::size_t i = 0; i < bases.size(); ++i) {
         std::vector<std::uint8_t> input{static_cast<std::uint8_t>(i)};

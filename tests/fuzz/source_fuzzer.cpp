@@ -1,10 +1,12 @@
 // Fuzz target: source text through the compiler (loader, lexer, parser, defines, includes),
-// then the disassembler over the applet it makes.
+// then the disassembler over the applet it makes, and over the input bytes taken as an applet.
 //
 // The input is split at each 0x1E byte: the first part is main.zn, the next ones inc1.zn,
 // inc2.zn and inc3.zn, so that includes reach fuzzed text. Every file lives in a temporary
 // folder that is both the current folder and the device root, where the compiler fixtures are
-// also copied for `include "level1.zn"` and its like.
+// also copied for `include "level1.zn"` and its like, beside a FIFO (fifo.zn) and a link to
+// /dev/zero (zero.zn) that an include must refuse at once.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -38,6 +40,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_folder = pattern;
     const auto fixtures = std::filesystem::path(ZINTRA_SOURCE_DIR) / "tests/fixtures/compiler";
     std::filesystem::copy(fixtures, g_folder, std::filesystem::copy_options::recursive);
+    if (::mkfifo((g_folder / "fifo.zn").c_str(), 0600) != 0) std::abort();
+    std::filesystem::create_symlink("/dev/zero", g_folder / "zero.zn");
     setenv("ZINTRA_ROOT", g_folder.c_str(), 1);
     std::filesystem::current_path(g_folder);
     // The folder goes when the fuzzer ends normally; a crash leaves it for a look.
@@ -60,11 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         part = stop < end ? stop + 1 : end;
     }
 
+    // Any bytes as an applet file: the listing must cost no more than the bytes themselves,
+    // whatever sizes the header declares.
+    std::string problem;
+    const zintra::AppletImage raw = zintra::readAppletImage({data, size}, problem);
+    if (problem.empty()) zintra::listApplet(raw);
+
     zintra::Compiler compiler;
     if (compiler.compile((g_folder / "main.zn").string()) != zintra::CompileStatus::Success)
         return 0;
     const auto applet = zintra::encodeApplet(compiler.tables(), zintra::SystemTime{});
-    std::string problem;
     const zintra::AppletImage image = zintra::readAppletImage(applet, problem);
     // The compiler's own applet must read back; anything else is a fault of the writer.
     if (!problem.empty()) std::abort();

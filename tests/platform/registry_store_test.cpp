@@ -26,14 +26,15 @@ class RegistryStoreTest : public ::testing::Test {
                 ("zintra-store-" + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
-        m_path = (m_dir / "nested" / "registry.sqlite3").string();
+        std::filesystem::create_directories(m_dir);
+        m_path = (m_dir / "registry.sqlite3").string();
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::filesystem::path m_dir;
     std::string m_path;
 };
 
-TEST_F(RegistryStoreTest, CreatesItsFolderAndPersists) {
+TEST_F(RegistryStoreTest, Persists) {
     {
         RegistryStore store(m_path);
         ASSERT_TRUE(store.isOpen());
@@ -133,6 +134,27 @@ TEST_F(RegistryStoreTest, TwoProcessesWriteAtOnceWithoutLoss) {
             const std::string name = "p" + std::to_string(id) + "-" + std::to_string(i);
             EXPECT_EQ(store.queryValue(key, utf8ToUtf16(name), 4, out), 0) << name;
         }
+}
+
+// A path given explicitly is used as it is: its missing folder is not made, and the store fails
+// every call. Only the default location under the configuration folder gets its folders.
+TEST_F(RegistryStoreTest, OnlyTheDefaultLocationGetsItsFolderMade) {
+    const std::filesystem::path missing = m_dir / "no_such_folder";
+    {
+        RegistryStore store((missing / "reg.db").string());
+        EXPECT_FALSE(store.isOpen());
+        EXPECT_EQ(store.createKey(reg::kCurrentUser, u"x"), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    setenv("XDG_CONFIG_HOME", (m_dir / "config").c_str(), 1);
+    {
+        RegistryStore store(RegistryStore::configPath());
+        EXPECT_TRUE(store.isOpen());
+        EXPECT_NE(store.createKey(reg::kCurrentUser, u"x"), 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(m_dir / "config/zintra/registry.sqlite3"));
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(RegistryStoreTest, DefaultPathFollowsTheEnvironment) {

@@ -60,6 +60,10 @@ void RecordingHost::notice(std::u16string_view text, std::u16string_view, BoxIco
     alerts.push_back(utf16ToUtf8(text));
 }
 
+void RecordingHost::noticeInFront(std::u16string_view text, std::u16string_view caption) {
+    frontNotices.push_back(utf16ToUtf8(caption) + ": " + utf16ToUtf8(text));
+}
+
 BoxAnswer RecordingHost::ask(std::u16string_view text, std::u16string_view, BoxStyle) {
     prompts.push_back(utf16ToUtf8(text));
     if (answers.empty()) return BoxAnswer::None;

@@ -62,6 +62,8 @@ class RecordingHost : public Host {
     void requestClose() override { ++closeRequests; }
     Sounds& sounds() override { return *m_sounds; }
     void setWaitCursor(bool on) override { waitCursor.push_back(on); }
+    // Serial port library.
+    void noticeInFront(std::u16string_view text, std::u16string_view caption) override;
 
     std::vector<std::string> errors;  // "<no message>" for the procedure without one
     std::vector<std::string> fatalAlerts;
@@ -84,6 +86,9 @@ class RecordingHost : public Host {
     bool uiClosed = false;  // when set, send runs nothing and returns false, as after a shutdown
     std::vector<bool> waitCursor;      // each cursorwait, in order
     FakeSoundOutput* sound = nullptr;  // what the run's sounds were asked to play
+
+    // Serial port library: noticeInFront as "CAPTION: TEXT" (UTF-8), in order.
+    std::vector<std::string> frontNotices;
 
   private:
     // Behind pointers so that a host can be moved out of the function that ran it.

@@ -46,6 +46,10 @@ void closeHandler(Machine& m) {
     m.setResultInt(1);
 }
 
+void noValueHandler(Machine& m) {
+    m.setResultNone();
+}
+
 void floatHandler(Machine& m) {
     m.setResultFloat(m.popFloat() * 2.0f);
 }
@@ -57,6 +61,7 @@ struct BuiltinHarness : Harness {
                                 {builtinIndex("strupr"), &upperHandler},
                                 {builtinIndex("regrstr"), &nullStringHandler},
                                 {builtinIndex("sqrt"), &floatHandler},
+                                {builtinIndex("clear"), &noValueHandler},
                                 {builtinIndex("event"), &closeHandler}});
     }
 };
@@ -83,7 +88,7 @@ TEST(BuiltinCall, PopsConvertArgumentsToTheDeclaredType) {
     EXPECT_EQ(h.global(0), "string \"17\"");  // the popped string handed on as the result
 }
 
-TEST(BuiltinCall, StringResultsAreFreshAndCopiedBySet) {
+TEST(BuiltinCall, StringResultsAreFreshAndSharedBySet) {
     BuiltinHarness h;
     AppletAssembler a;
     a.addGlobal(ValueType::String);
@@ -92,7 +97,8 @@ TEST(BuiltinCall, StringResultsAreFreshAndCopiedBySet) {
     a.op(Op::SetG, 0).op(Op::SetG, 1).op(Op::Pop).op(Op::Halt);
     EXPECT_EQ(h.run(a), RunOutcome::Halted);
     EXPECT_EQ(h.global(0), "string \"ABC\"");
-    EXPECT_NE(h.machine->globals()[0].text, h.machine->globals()[1].text);
+    EXPECT_EQ(h.global(1), "string \"ABC\"");
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * 4) << "both cells share one text";
 }
 
 TEST(BuiltinCall, ResultsOfEveryKind) {
@@ -188,6 +194,19 @@ TEST(BuiltinCall, AHandlerThatEndsTheAppletStopsItBeforeTheNextInstruction) {
     EXPECT_EQ(h.run(a), RunOutcome::RuntimeError);
     EXPECT_EQ(h.error(), "<no message>");
     EXPECT_EQ(h.global(0), "int 0");
+}
+
+// The first error stops the applet; a handler that goes on popping bad arguments raises no
+// second alert.
+TEST(BuiltinCall, OnlyTheFirstErrorOfARunIsReported) {
+    BuiltinHarness h;
+    AppletAssembler a;
+    a.op(Op::CallBI, builtinIndex("clear")).op(Op::CallBI, builtinIndex("clear"));
+    a.op(Op::CallBI, builtinIndex("settimer")).op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::RuntimeError);
+    EXPECT_EQ(h.host.errors,
+              std::vector<std::string>{"Invalid applet: a built-in argument is not a value at code "
+                                       "address 4"});
 }
 
 TEST(BuiltinCall, HandlerTableBindsByRow) {

@@ -34,9 +34,9 @@ TEST(DecodedCode, FusesRunsAndKeepsEveryAddressDecodable) {
     EXPECT_EQ(ops[0].onward, 4u);
     EXPECT_EQ(ops[3].kind, plain(Op::Pop));  // a jump may land on the Pop alone
     EXPECT_EQ(ops[4].kind, DecodedKind::CompareLJump);
-    EXPECT_EQ(ops[4].extra, 10);
-    EXPECT_EQ(ops[4].second, static_cast<std::uint8_t>(Op::LT));
-    EXPECT_EQ(ops[4].target, 0u);
+    EXPECT_EQ(ops[4].constant(), 10);
+    EXPECT_EQ(ops[4].runOperator(), static_cast<std::uint8_t>(Op::LT));
+    EXPECT_EQ(ops[4].jumpTarget(), 0u);
     EXPECT_EQ(ops[4].onward, 16u);
     EXPECT_EQ(ops[16].kind, DecodedKind::ArithConst);
     EXPECT_EQ(ops[1].kind, plain(Op::CInt));  // inside SetL's operand: byte 0 is CInt
@@ -339,7 +339,7 @@ TEST(FusedRuns, AFloatConstantPastTheTableIsReportedByItsCFloat) {
     EXPECT_EQ(h.error(), "Invalid applet: float index 9 is past the float table at code address 5");
 }
 
-TEST(FusedRuns, StoresOfStringsOverStringsKeepOneCopyEach) {
+TEST(FusedRuns, StoresOfStringsOverStringsKeepOneTextEach) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::String, 3);  // three empty strings: 2 bytes each
@@ -356,8 +356,9 @@ TEST(FusedRuns, StoresOfStringsOverStringsKeepOneCopyEach) {
     EXPECT_EQ(h.global(0), "string \"de\"");
     EXPECT_EQ(h.global(1), "string \"de\"");
     EXPECT_EQ(h.global(2), "string \"abc\"");
-    // The frame cell's "de" stays on the stack at Halt: 3 + 3 + 4 + 3 strings of 2 bytes a unit.
-    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * (3 + 3 + 4 + 3));
+    // The frame cell's "de" stays on the stack at Halt, its text shared with global 0: three
+    // texts of 3 + 3 + 4 units, 2 bytes a unit.
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * (3 + 3 + 4));
 }
 
 TEST(FusedRuns, ACallIntoLinkWithTooFewArgumentsIsReportedAtTheLink) {

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <thread>
 
+#include "compiler/applet_writer.h"
+#include "compiler/compiler.h"
 #include "tests/runtime/engine/engine_harness.h"
 
 namespace zintra::test {
@@ -109,7 +111,7 @@ TEST(Interpreter, SetLeavesTheValueForAChainedAssignment) {
     EXPECT_EQ(h.run(a), RunOutcome::Halted);
     EXPECT_EQ(h.global(0), "string \"xy\"");
     EXPECT_EQ(h.global(1), "string \"xy\"");
-    EXPECT_NE(h.machine->globals()[0].text, h.machine->globals()[1].text);
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * 3) << "both cells share one text";
 }
 
 TEST(Interpreter, IncrementsAndDecrementsOfGlobalCells) {
@@ -327,6 +329,40 @@ TEST(Interpreter, StringsThatOutgrowThePoolEndInRunningOutMemory) {
     a.jump(Op::Jmp, top);
     EXPECT_EQ(h.run(a, 1 << 20), RunOutcome::OutOfMemory);
     EXPECT_EQ(h.host.fatalAlerts, std::vector<std::string>{"Running out memory"});
+}
+
+// Loading, storing, passing and returning a string shares its text: eleven variables holding a
+// 256 KiB string fit in a pool of 640 KiB, and the one copy that is appended to becomes a text of
+// its own without changing the others.
+TEST(Interpreter, CopiesOfAStringShareItsTextUntilOneIsChanged) {
+    Compiler compiler;
+    ASSERT_EQ(compiler.compileText(u"string s, t, u;\n"
+                                   u"string same(string x) { return x; }\n"
+                                   u"main() {\n"
+                                   u"    string a, b, c, d, e, f, g, h;\n"
+                                   u"    int i;\n"
+                                   u"    s = \"x\";\n"
+                                   u"    for (i = 0; i < 17; i++) s = s + s;\n"
+                                   u"    a = s; b = a; c = same(b); d = c; e = d; f = e; g = f;\n"
+                                   u"    h = same(g);\n"
+                                   u"    t = h + \"!\";\n"
+                                   u"    u = h;\n"
+                                   u"}\n",
+                                   "share.zn"),
+              CompileStatus::Success)
+        << compiler.errorText();
+    Harness h;
+    EXPECT_EQ(h.runBytes(encodeApplet(compiler.tables(), SystemTime{}), 640 * 1024),
+              RunOutcome::Halted)
+        << h.error();
+    const std::span<Value> globals = h.machine->globals();
+    const std::u16string_view s = asText(globals[0]), t = asText(globals[1]),
+                              u = asText(globals[2]);
+    EXPECT_EQ(s.size(), 131072u);
+    EXPECT_EQ(s.find_first_not_of(u'x'), std::u16string_view::npos);
+    EXPECT_EQ(t.size(), 131073u);
+    EXPECT_EQ(t.substr(131070), u"xx!");
+    EXPECT_EQ(u, s) << "the copy appended to is a text of its own";
 }
 
 }  // namespace

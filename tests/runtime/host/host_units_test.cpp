@@ -1,14 +1,24 @@
 // The host's pieces on their own: the event queue's ring and waits, the bridge's sends when it
 // closes, and the command line.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "core/memory_pool.h"
 #include "runtime/host/bridge.h"
 #include "runtime/host/command_line.h"
+#include "runtime/host/console_frontend.h"
+#include "runtime/host/shared_text.h"
 #include "runtime/lib/event_queue.h"
 
 namespace zintra {
@@ -51,6 +61,78 @@ TEST(EventQueue, AWaitEndsEmptyWhenItsPredicateTurnsFalseAndWakeIsCalled) {
     });
     EXPECT_FALSE(queue.waitAndTake([&] { return running.load(); }).has_value());
     stopper.join();
+}
+
+// The console and About texts count against the applet's memory limit: growth past it is
+// refused and the text stays whole; clearing gives the memory back.
+TEST(SharedText, GrowsOnlyWithinThePoolsLimitAndGivesItBackWhenCleared) {
+    MemoryPool pool(1 << 20);
+    SharedText text;
+    text.chargeTo(pool);
+    const std::u16string line(1000, u'x');
+    std::size_t appended = 0;
+    while (text.append(line))
+        ++appended;
+    EXPECT_GT(appended * 2000, std::size_t{1} << 18);  // a geometric block: at least a quarter
+    EXPECT_LE(appended * 2000, std::size_t{1} << 20);
+    EXPECT_LE(pool.bytesTaken(), std::size_t{1} << 20);
+    EXPECT_EQ(text.snapshot().size(), appended * 1000);
+    EXPECT_EQ(pool.allocate(std::size_t{1} << 19), nullptr);
+
+    text.clear();
+    EXPECT_EQ(pool.bytesTaken(), 0u);
+    EXPECT_TRUE(text.append(line));
+    EXPECT_EQ(text.snapshot(), line);
+}
+
+// A stream of 128 MiB of 'x' and then "\nok\n", made as it is read.
+// A pipe that gives 128 MiB of 'x', then "\nok\n", written by a thread.
+int endlessLine(std::thread& writer) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    writer = std::thread([fd = fds[1]] {
+        const std::string chunk(std::size_t{1} << 16, 'x');
+        for (int i = 0; i < 2048; ++i)
+            if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
+                break;
+        (void)!::write(fd, "\nok\n", 4);
+        ::close(fd);
+    });
+    return fds[0];
+}
+
+std::size_t addressSpaceInUse() {
+    std::size_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// An answer line far longer than memory allows is read through, keeping only what an answer
+// holds; the next line is read whole. In a child whose address space may grow by 64 MiB only.
+TEST(ConsoleFrontend, AnEndlessAnswerLineTakesNoMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own reservations make an address-space limit meaningless";
+#endif
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::size_t room = addressSpaceInUse() + (std::size_t{64} << 20);
+        const struct rlimit limit = {room, room};
+        ::setrlimit(RLIMIT_AS, &limit);
+        SharedText console;
+        std::FILE* err = std::fopen("/dev/null", "w");
+        std::thread writer;
+        EventQueue queue;
+        StandardInput input(endlessLine(writer), queue);
+        ConsoleFrontend frontend(console, input, err, err);
+        const bool cut = frontend.readLine(u"") == std::u16string(255, u'x');
+        const bool next = frontend.readLine(u"") == u"ok";
+        writer.join();
+        ::_exit(cut && next ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(Bridge, ASendRunsOnTheUiThreadAndWaitsForIt) {

@@ -476,5 +476,33 @@ TEST_F(HostWindowTest, AWrongMagicShowsUnknownFileFormatAndEndsWithOne) {
     EXPECT_EQ(shown.icon, QMessageBox::Critical);
 }
 
+// Serial port library: the failure box comes after the hidden window is made visible.
+TEST_F(HostWindowTest, ASerialPortThatCannotOpenShowsItsBoxOverTheShownWindow) {
+    qputenv("ZINTRA_COM1", m_dir.filePath(QStringLiteral("no-such-port")).toUtf8());
+    Script s;
+    s.number(9600).text(u"8N1N").number(0).call("seropen").printResult().halt();
+    const std::string path = m_dir.filePath(QStringLiteral("t.app")).toStdString();
+    s.write(path);
+    bool windowShown = false;
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::Warning;
+    onNextModal([&](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        windowShown = window().isVisible();
+        caption = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
+    startPath(path, false);
+    ASSERT_TRUE(waitFor([&] { return consoleLines().size() == 1; }));
+    qunsetenv("ZINTRA_COM1");
+    EXPECT_EQ(consoleLines()[0], u"0");
+    EXPECT_TRUE(windowShown);
+    EXPECT_EQ(caption, QStringLiteral("Zintra Error"));
+    EXPECT_EQ(text, QStringLiteral("Unable to open serial port"));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+}
+
 }  // namespace
 }  // namespace zintra::test

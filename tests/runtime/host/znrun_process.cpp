@@ -18,9 +18,11 @@ QProcessEnvironment environmentWithoutDisplay() {
 }
 
 ProcessResult runZnrun(const QStringList& arguments, const QByteArray& input,
-                       const QProcessEnvironment& environment, int timeLimitMs) {
+                       const QProcessEnvironment& environment, int timeLimitMs,
+                       const std::function<void()>& childSetup) {
     QProcess process;
     process.setProcessEnvironment(environment);
+    if (childSetup) process.setChildProcessModifier(childSetup);
     QElapsedTimer clock;
     clock.start();
     process.start(znrunPath(), arguments);

@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <functional>
+
 namespace zintra::test {
 
 struct ProcessResult {
@@ -18,8 +20,10 @@ struct ProcessResult {
 QString znrunPath();
 // An environment without a display: console mode is what znrun must choose by itself.
 QProcessEnvironment environmentWithoutDisplay();
+// childSetup, when given, runs in the child just before znrun starts (resource limits, signal
+// dispositions).
 ProcessResult runZnrun(const QStringList& arguments, const QByteArray& input = {},
                        const QProcessEnvironment& environment = environmentWithoutDisplay(),
-                       int timeLimitMs = 20000);
+                       int timeLimitMs = 20000, const std::function<void()>& childSetup = {});
 
 }  // namespace zintra::test

@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"strspn", {u"", u"ab"}, 0}, Case{"strspn", {u"abcabc", u"cba"}, 6},
         Case{"strspn", {u"xab", u"ab"}, 0}, Case{"strgetc", {u"Hello", 1}, ch('e')},
         Case{"strgetc", {u"Hello", 4}, ch('o')}, Case{"strsetc", {u"Hello", 0, ch('J')}, u"Jello"},
-        Case{"strsetc", {u"Hello", 4, ch('!')}, u"Hell!"}, Case{"strchr", {u"banana", ch('a')}, 1},
+        Case{"strsetc", {u"Hello", 4, ch('!')}, u"Hell!"},
+        // A char 0 ends the string where it is stored.
+        Case{"strsetc", {u"Hello", 2, ch(0)}, u"He"}, Case{"strchr", {u"banana", ch('a')}, 1},
         Case{"strrchr", {u"banana", ch('a')}, 5}, Case{"strchr", {u"banana", ch('b')}, 0},
         Case{"strrchr", {u"banana", ch('b')}, 0}, Case{"strchr", {u"banana", ch('x')}, -1},
         Case{"strrchr", {u"banana", ch('x')}, -1}, Case{"strchr", {u"", ch('a')}, -1},
