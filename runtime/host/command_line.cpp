@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "       znrun --help | --version\n"
     "\n"
     "  --console      run without a window: the console on standard output, alerts and\n"
-    "                 prompts on standard error, answers from standard input\n"
+    "                 prompts on standard error, answers and keys from standard input\n"
     "  --screenshot   save the drawing surface as a PNG file when the applet ends\n"
     "  FILE.zn        is compiled in memory (nothing is written) and run\n"
     "\n"
