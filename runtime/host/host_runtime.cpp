@@ -270,8 +270,8 @@ int HostRuntime::setTimer(int id, int milliseconds) {
     return result;
 }
 
-void HostRuntime::waitForKeys(bool waiting) {
-    if (m_input) m_input->setWaitingForKeys(waiting);
+void HostRuntime::waitForKeys(KeyWait wait) {
+    if (m_input) m_input->setWaitingForKeys(wait != KeyWait::None, wait == KeyWait::Key);
 }
 
 bool HostRuntime::typedInputEnded() const {

@@ -108,7 +108,7 @@ class HostRuntime : public Host {
     void lowMemory() override;
     int setTimer(int id, int milliseconds) override;
     int killTimer(int id) override;
-    void waitForKeys(bool waiting) override;
+    void waitForKeys(KeyWait wait) override;
     bool typedInputEnded() const override;
     int screenWidth() const override { return m_screenSize.width(); }
     int screenHeight() const override { return m_screenSize.height(); }

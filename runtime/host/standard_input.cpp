@@ -76,6 +76,7 @@ StandardInput::~StandardInput() {
 
 std::string StandardInput::readLine(std::size_t keptBytes) {
     std::unique_lock lock(m_mutex);
+    m_linesAsked = true;
     ++m_lineReaders;
     m_changed.notify_all();
     std::string line;
@@ -97,7 +98,11 @@ std::string StandardInput::readLine(std::size_t keptBytes) {
     return line;
 }
 
-void StandardInput::setWaitingForKeys(bool waiting) {
+void StandardInput::setWaitingForKeys(bool waiting, bool forKey) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (waiting && !forKey && m_linesAsked) return;
+    }
     if (waiting) enterKeyMode(m_fd);
     {
         std::lock_guard lock(m_mutex);

@@ -27,9 +27,10 @@ class StandardInput {
     // rest is read and dropped); at the end of the input what is left, possibly empty. Returns
     // the empty line at once after stop().
     std::string readLine(std::size_t keptBytes);
-    // The applet waits for an event (waiting true) or has stopped waiting. While it waits, typed
-    // characters become key events and a terminal passes keys as they are pressed.
-    void setWaitingForKeys(bool waiting);
+    // The applet waits for an event (waiting true; forKey when it waits for a key with getc) or
+    // has stopped waiting. While it waits, typed characters become key events and a terminal
+    // passes keys as they are pressed; after the first line asked for, only waits for a key do.
+    void setWaitingForKeys(bool waiting, bool forKey);
     // Standard input has ended and every character of it has gone into the queue.
     bool ended() const { return m_drained.load(); }
     // Ends waits for lines and the reading thread's work; what is buffered stays unread.
@@ -51,6 +52,7 @@ class StandardInput {
     bool m_stopping = false;
     int m_lineReaders = 0;
     bool m_waitingForKeys = false;
+    bool m_linesAsked = false;  // a line was asked for: event waits leave the input alone
     std::atomic<bool> m_drained{false};
     std::thread m_reader;
 };

@@ -70,7 +70,7 @@ std::optional<QueuedMessage> nextMessage(Machine& machine, bool wait, bool until
     Host& host = Host::of(machine);
     if (!wait) return host.queue().take();
     host.flushConsole();
-    host.waitForKeys(true);
+    host.waitForKeys(untilInputEnds ? Host::KeyWait::Key : Host::KeyWait::Event);
     return host.queue().waitAndTake([&] {
         return machine.isRunning() && !(untilInputEnds && host.typedInputEnded());
     });
@@ -98,7 +98,7 @@ bool waitForCode(Machine& machine, int wanted, bool untilInputEnds) {
         }
         if (translateEvent(machine, *m) == wanted) break;
     }
-    Host::of(machine).waitForKeys(false);
+    Host::of(machine).waitForKeys(Host::KeyWait::None);
     return found;
 }
 
@@ -108,7 +108,7 @@ bool waitForCode(Machine& machine, int wanted, bool untilInputEnds) {
 void eventHandler(Machine& machine) {
     const bool wait = machine.popInt() != 0;
     const std::optional<QueuedMessage> m = nextMessage(machine, wait, false);
-    if (wait) Host::of(machine).waitForKeys(false);
+    if (wait) Host::of(machine).waitForKeys(Host::KeyWait::None);
     if (m)
         machine.setResultInt(translateEvent(machine, *m));
     else

@@ -48,7 +48,7 @@ class RecordingHost : public Host {
     void runMenuCommand(std::uint32_t id) override { menuCommands.push_back(id); }
     void showGraphic() override { ++graphicShown; }
     void flushConsole() override {}
-    void waitForKeys(bool) override {}
+    void waitForKeys(KeyWait) override {}
     bool typedInputEnded() const override { return inputEnded; }
     EventQueue& queue() override { return *m_queue; }
     EventState& events() override { return *m_events; }

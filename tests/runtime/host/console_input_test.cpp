@@ -77,6 +77,25 @@ constexpr const char* kTimersAfterTheEnd = R"(main()
 }
 )";
 
+// After a line was asked for, an event loop leaves the typed input alone: the next gets still
+// finds the line typed ahead.
+constexpr const char* kLinesAroundAnEventLoop = R"(main()
+{
+    string first;
+    int ticks, code;
+    first = gets("");
+    settimer(3, 20);
+    while (ticks < 2) {
+        code = event(1);
+        if (code == 11)
+            ticks++;
+        else
+            putsl("other " + code);
+    }
+    putsl("[" + first + "] [" + gets("") + "]");
+}
+)";
+
 struct PipeCase {
     const char* name;
     const char* source;
@@ -123,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(
         PipeCase{"GetsTakesTheWholeLineAfterAKey", kKeyThenLine, "xAda Lovelace\r\nq",
                  "key 88\nline [Ada Lovelace]\nkey 81\n"},
         PipeCase{"GetsAtTheEndAndGetcAfterIt", kKeyThenLine, "x", "key 88\nline []\nkey -1\n"},
-        PipeCase{"TimersAfterTheEnd", kTimersAfterTheEnd, "", "getc -1\nticks 3\n"}),
+        PipeCase{"TimersAfterTheEnd", kTimersAfterTheEnd, "", "getc -1\nticks 3\n"},
+        PipeCase{"EventWaitsAfterALineLeaveTheInput", kLinesAroundAnEventLoop, "one\ntwo\n",
+                 "[one] [two]\n"}),
     [](const testing::TestParamInfo<PipeCase>& row) { return std::string(row.param.name); });
 
 // A pseudo-terminal as znrun's standard input, output and error.
