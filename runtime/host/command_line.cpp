@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "       znrun --help | --version\n"
     "\n"
     "  --console      run without a window: the console on standard output, alerts and\n"
-    "                 prompts on standard error, answers from standard input\n"
+    "                 prompts on standard error, answers and keys from standard input\n"
     "  --check-bounds stop at an index outside its array (needs APPLET.app.lines,\n"
     "                 which zncomp --build writes)\n"
     "  --screenshot   save the drawing surface as a PNG file when the applet ends\n"

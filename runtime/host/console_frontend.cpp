@@ -72,7 +72,7 @@ std::string withUnixLineEnds(std::u16string_view text, bool& carriageReturnHeld)
 
 }  // namespace
 
-ConsoleFrontend::ConsoleFrontend(const SharedText& console, std::FILE* in, std::FILE* out,
+ConsoleFrontend::ConsoleFrontend(const SharedText& console, StandardInput& in, std::FILE* out,
                                  std::FILE* err)
     : m_console(console),
       m_in(in),
@@ -144,18 +144,7 @@ void ConsoleFrontend::writeError(std::u16string_view text) {
 // in UTF-8. The rest of the line is read and dropped, so an endless line (/dev/zero) costs no
 // memory.
 std::string ConsoleFrontend::readInputLine() {
-    constexpr auto kKeptBytes = static_cast<std::size_t>(3 * InputWindow::kTextLimit);
-    std::string line;
-    bool cut = false;
-    int c;
-    while ((c = std::fgetc(m_in)) != EOF && c != '\n') {
-        if (line.size() < kKeptBytes)
-            line.push_back(static_cast<char>(c));
-        else
-            cut = true;
-    }
-    if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
-    return line;
+    return m_in.readLine(static_cast<std::size_t>(3 * InputWindow::kTextLimit));
 }
 
 }  // namespace zintra

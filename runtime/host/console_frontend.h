@@ -1,18 +1,19 @@
 // Console mode's frontend: the console text goes to standard output as it grows, alerts and
-// questions to standard error, answers come from standard input.
+// questions to standard error, answers come from standard input as whole lines.
 #pragma once
 
 #include <cstdio>
 
 #include "runtime/host/frontend.h"
 #include "runtime/host/shared_text.h"
+#include "runtime/host/standard_input.h"
 
 namespace zintra {
 
 class ConsoleFrontend : public Frontend {
   public:
     // The streams are parameters so that tests can use files.
-    ConsoleFrontend(const SharedText& console, std::FILE* in, std::FILE* out, std::FILE* err);
+    ConsoleFrontend(const SharedText& console, StandardInput& in, std::FILE* out, std::FILE* err);
     ~ConsoleFrontend() override;
 
     void notice(std::u16string_view text, std::u16string_view caption, BoxIcon icon) override;
@@ -28,7 +29,7 @@ class ConsoleFrontend : public Frontend {
     std::string readInputLine();
 
     const SharedText& m_console;
-    std::FILE* m_in;
+    StandardInput& m_in;
     std::FILE* m_out;
     std::FILE* m_err;
     SharedText::Cursor m_cursor;

@@ -1,6 +1,8 @@
 // The runtime's life on its two threads.
 #include "runtime/host/host_runtime.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <QApplication>
@@ -55,7 +57,8 @@ HostRuntime::HostRuntime(const RuntimeOptions& options, QSize screenSize,
     setAllocationFailureReporter(&reportAllocationFailure);
     // The terminal needs no window: in console mode the applet may start before there is one.
     if (m_options.consoleMode) {
-        m_frontend = std::make_unique<ConsoleFrontend>(m_console, stdin, stdout, stderr);
+        m_input = std::make_unique<StandardInput>(STDIN_FILENO, m_queue);
+        m_frontend = std::make_unique<ConsoleFrontend>(m_console, *m_input, stdout, stderr);
         // Output to a pipe or a file is buffered for speed, but never for longer than this, also
         // while the applet computes without printing.
         auto* flush = new QTimer(&m_uiContext);
@@ -314,6 +317,14 @@ int HostRuntime::setTimer(int id, int milliseconds) {
     return result;
 }
 
+void HostRuntime::waitForKeys(KeyWait wait) {
+    if (m_input) m_input->setWaitingForKeys(wait != KeyWait::None, wait == KeyWait::Key);
+}
+
+bool HostRuntime::typedInputEnded() const {
+    return m_input && m_input->ended();
+}
+
 int HostRuntime::killTimer(int id) {
     int result = 0;
     m_bridge.send([&] { result = m_window->killAppletTimer(id); });
@@ -352,6 +363,7 @@ void HostRuntime::stopApplet() {
     m_queue.wake();
     { std::lock_guard lock(m_sleepMutex); }
     m_stopped.notify_all();
+    if (m_input) m_input->stop();
     m_bridge.close();
 }
 

@@ -22,6 +22,7 @@
 #include "runtime/host/bridge.h"
 #include "runtime/host/frontend.h"
 #include "runtime/host/shared_text.h"
+#include "runtime/host/standard_input.h"
 #include "runtime/lib/control_list.h"
 #include "runtime/lib/drawing_surface.h"
 #include "runtime/lib/host.h"
@@ -112,6 +113,8 @@ class HostRuntime : public Host {
     void lowMemory() override;
     int setTimer(int id, int milliseconds) override;
     int killTimer(int id) override;
+    void waitForKeys(KeyWait wait) override;
+    bool typedInputEnded() const override;
     int screenWidth() const override { return m_screenSize.width(); }
     int screenHeight() const override { return m_screenSize.height(); }
     bool consoleMode() const override { return m_options.consoleMode; }
@@ -169,6 +172,8 @@ class HostRuntime : public Host {
     EventState m_events;
     SharedText m_console;
     SharedText m_about;
+    // Console mode only: standard input's one reader, for prompts and typed keys.
+    std::unique_ptr<StandardInput> m_input;
     std::unique_ptr<Frontend> m_frontend;
     HostWindow* m_window = nullptr;
     std::function<void(int)> m_finished;

@@ -9,6 +9,7 @@
 #include "runtime/host/host_window.h"
 #include "runtime/host/screen_size.h"
 #include "runtime/host/signal_watcher.h"
+#include "runtime/host/terminal_mode.h"
 #include "runtime/host/source_applet.h"
 #include "runtime/lib/libraries.h"
 
@@ -67,6 +68,8 @@ int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
     app.clearMessageHook();
     if (!runtime.waitForAppletEnd(kLastWait)) {
         std::fflush(stdout);
+        // The runtime's teardown, which gives the terminal its settings back, is skipped here.
+        restoreTerminalMode();
         std::_Exit(exitCode);
     }
     return exitCode;

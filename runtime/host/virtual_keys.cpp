@@ -46,4 +46,26 @@ std::uint32_t virtualKeyCode(int qtKey) {
     return 0;
 }
 
+std::uint32_t virtualKeyOfCharacter(char32_t c) {
+    switch (c) {
+        case U'\r':
+        case U'\n':
+            return virtualKeyCode(Qt::Key_Return);
+        case U'\t':
+            return virtualKeyCode(Qt::Key_Tab);
+        case 0x08:
+        case 0x7F:
+            return virtualKeyCode(Qt::Key_Backspace);
+        case 0x1B:
+            return virtualKeyCode(Qt::Key_Escape);
+        default:
+            break;
+    }
+    if (c >= 1 && c <= 26) return virtualKeyCode(Qt::Key_A + static_cast<int>(c) - 1);
+    if (c >= U'a' && c <= U'z') return virtualKeyCode(static_cast<int>(c - U'a' + U'A'));
+    // Qt numbers the keys of printable ASCII by the character they type.
+    if (c >= 0x20 && c < 0x7F) return virtualKeyCode(static_cast<int>(c));
+    return 0;
+}
+
 }  // namespace zintra

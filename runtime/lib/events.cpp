@@ -10,6 +10,8 @@ namespace {
 
 constexpr int kPenDown = 4;
 constexpr int kKeyUp = 9;
+// What getc returns once standard input has ended in console mode: no key code has these bits.
+constexpr std::int8_t kEndOfInput = -1;
 
 void setPen(EventState& state, std::uint32_t lParam) {
     state.penX = static_cast<std::uint16_t>(lParam & 0xFFFF);
@@ -61,29 +63,56 @@ std::optional<int> translate(Machine& machine, Host& host, const QueuedMessage& 
     }
 }
 
-// One step of the event translation: take the oldest event (waiting for one if asked), update
-// the event state and return its code. With wait, a cleared run flag ends the wait and the
-// last event code comes back without anything taken; without, an empty queue gives 0.
-int takeEvent(Machine& machine, bool wait) {
+// The oldest event, waiting for one if asked. A wait lets typed keys in (the caller ends that
+// with waitForKeys(false)); it ends with nothing taken when the run flag is cleared and, for
+// untilInputEnds, when no typed key can come any more.
+std::optional<QueuedMessage> nextMessage(Machine& machine, bool wait, bool untilInputEnds) {
+    Host& host = Host::of(machine);
+    if (!wait) return host.queue().take();
+    host.flushConsole();
+    host.waitForKeys(untilInputEnds ? Host::KeyWait::Key : Host::KeyWait::Event);
+    return host.queue().waitAndTake([&] {
+        return machine.isRunning() && !(untilInputEnds && host.typedInputEnded());
+    });
+}
+
+// One step of the event translation: update the event state from the message and return the
+// last event code.
+int translateEvent(Machine& machine, const QueuedMessage& m) {
     Host& host = Host::of(machine);
     EventState& state = host.events();
-    if (wait) host.flushConsole();
-    const std::optional<QueuedMessage> m =
-        wait ? host.queue().waitAndTake([&] { return machine.isRunning(); }) : host.queue().take();
-    if (!m) return wait ? state.lastEvent : 0;
-    if (const std::optional<int> code = translate(machine, host, *m)) state.lastEvent = *code;
+    if (const std::optional<int> code = translate(machine, host, m)) state.lastEvent = *code;
     return state.lastEvent;
 }
 
-// Events until one has the wanted code or the run flag is cleared.
-void waitForCode(Machine& machine, int wanted) {
-    while (machine.isRunning())
-        if (takeEvent(machine, true) == wanted) return;
+// Events until one has the wanted code (true), or the run flag is cleared (true), or, for
+// untilInputEnds, the queue is empty and no typed key can come any more (false).
+bool waitForCode(Machine& machine, int wanted, bool untilInputEnds) {
+    bool found = true;
+    while (machine.isRunning()) {
+        const std::optional<QueuedMessage> m = nextMessage(machine, true, untilInputEnds);
+        if (!m) {
+            found = !(untilInputEnds && Host::of(machine).typedInputEnded());
+            if (!found) break;
+            continue;
+        }
+        if (translateEvent(machine, *m) == wanted) break;
+    }
+    Host::of(machine).waitForKeys(Host::KeyWait::None);
+    return found;
 }
 
+// With wait, a cleared run flag ends the wait and the last event code comes back without
+// anything taken; without, an empty queue gives 0. The end of standard input does not end the
+// wait: a loop that waits for timers goes on.
 void eventHandler(Machine& machine) {
     const bool wait = machine.popInt() != 0;
-    machine.setResultInt(takeEvent(machine, wait));
+    const std::optional<QueuedMessage> m = nextMessage(machine, wait, false);
+    if (wait) Host::of(machine).waitForKeys(Host::KeyWait::None);
+    if (m)
+        machine.setResultInt(translateEvent(machine, *m));
+    else
+        machine.setResultInt(wait ? Host::of(machine).events().lastEvent : 0);
 }
 
 void keyHandler(Machine& machine) {
@@ -103,12 +132,16 @@ void commandIdHandler(Machine& machine) {
 }
 
 void waitpHandler(Machine& machine) {
-    waitForCode(machine, kPenDown);
+    waitForCode(machine, kPenDown, false);
     machine.setResultInt(1);
 }
 
+// At the end of standard input getc returns at once instead of waiting for a key that cannot come.
 void getcHandler(Machine& machine) {
-    waitForCode(machine, kKeyUp);
+    if (!waitForCode(machine, kKeyUp, true)) {
+        machine.setResultChar(kEndOfInput);
+        return;
+    }
     machine.setResultChar(static_cast<std::int8_t>(Host::of(machine).events().key & 0xFF));
 }
 

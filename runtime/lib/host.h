@@ -81,6 +81,15 @@ class Host : public EngineHost {
     virtual void lowMemory() = 0;
     virtual int setTimer(int id, int milliseconds) = 0;
     virtual int killTimer(int id) = 0;
+    // Typed keys in console mode. The applet is about to wait for an event (Event), for a key
+    // (Key: getc), or has ended its wait (None): while it waits, characters typed on standard
+    // input arrive as key events and a terminal passes each key as it is pressed. Once the applet
+    // has asked for a line (gets and the prompts), only Key waits take characters, so that lines
+    // typed ahead stay whole for the next gets. typedInputEnded: standard input has ended and all
+    // of it has been queued, so no typed key can come any more. Window mode has neither.
+    enum class KeyWait { None, Event, Key };
+    virtual void waitForKeys(KeyWait wait) = 0;
+    virtual bool typedInputEnded() const = 0;
 
     // The device's screen, which the window's drawing area matches.
     virtual int screenWidth() const = 0;

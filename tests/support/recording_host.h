@@ -52,6 +52,8 @@ class RecordingHost : public Host {
     void runMenuCommand(std::uint32_t id) override { menuCommands.push_back(id); }
     void showGraphic() override { ++graphicShown; }
     void flushConsole() override {}
+    void waitForKeys(KeyWait) override {}
+    bool typedInputEnded() const override { return inputEnded; }
     EventQueue& queue() override { return *m_queue; }
     EventState& events() override { return *m_events; }
     void lowMemory() override { ++lowMemoryRequests; }
@@ -97,6 +99,7 @@ class RecordingHost : public Host {
     int closeRequests = 0;
     std::vector<std::uint32_t> commands;  // wParam of every command, in order
     bool menuBarVisible = true;
+    bool inputEnded = false;  // what typedInputEnded reports
     bool uiClosed = false;  // when set, send runs nothing and returns false, as after a shutdown
     std::vector<bool> waitCursor;      // each cursorwait, in order
     FakeSoundOutput* sound = nullptr;  // what the run's sounds were asked to play

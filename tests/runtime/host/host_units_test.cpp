@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <string>
 #include <thread>
 
 #include <QTest>
@@ -86,22 +87,19 @@ TEST(SharedText, GrowsOnlyWithinThePoolsLimitAndGivesItBackWhenCleared) {
 }
 
 // A stream of 128 MiB of 'x' and then "\nok\n", made as it is read.
-std::FILE* endlessLine() {
-    struct Source {
-        std::size_t left = std::size_t{128} << 20;
-        const char* tail = "\nok\n";
-    };
-    cookie_io_functions_t functions{};
-    functions.read = [](void* cookie, char* buffer, std::size_t size) -> ssize_t {
-        auto* source = static_cast<Source*>(cookie);
-        std::size_t n = 0;
-        for (; n < size && source->left > 0; ++n, --source->left)
-            buffer[n] = 'x';
-        for (; n < size && *source->tail; ++n)
-            buffer[n] = *source->tail++;
-        return static_cast<ssize_t>(n);
-    };
-    return fopencookie(new Source, "r", functions);
+// A pipe that gives 128 MiB of 'x', then "\nok\n", written by a thread.
+int endlessLine(std::thread& writer) {
+    int fds[2];
+    if (::pipe(fds) != 0) return -1;
+    writer = std::thread([fd = fds[1]] {
+        const std::string chunk(std::size_t{1} << 16, 'x');
+        for (int i = 0; i < 2048; ++i)
+            if (::write(fd, chunk.data(), chunk.size()) != static_cast<ssize_t>(chunk.size()))
+                break;
+        (void)!::write(fd, "\nok\n", 4);
+        ::close(fd);
+    });
+    return fds[0];
 }
 
 std::size_t addressSpaceInUse() {
@@ -124,9 +122,13 @@ TEST(ConsoleFrontend, AnEndlessAnswerLineTakesNoMemory) {
         ::setrlimit(RLIMIT_AS, &limit);
         SharedText console;
         std::FILE* err = std::fopen("/dev/null", "w");
-        ConsoleFrontend frontend(console, endlessLine(), err, err);
+        std::thread writer;
+        EventQueue queue;
+        StandardInput input(endlessLine(writer), queue);
+        ConsoleFrontend frontend(console, input, err, err);
         const bool cut = frontend.readLine(u"") == std::u16string(255, u'x');
         const bool next = frontend.readLine(u"") == u"ok";
+        writer.join();
         ::_exit(cut && next ? 0 : 1);
     }
     int status = 0;
