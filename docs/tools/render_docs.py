@@ -133,7 +133,7 @@ def man_page(name, text):
     """The guide page as a man page: its title becomes NAME, its level-2 headings sections."""
     body = text.lstrip("\n").split("\n", 1)[1]
     body = re.sub(r"^## (.*)$", lambda m: "# " + m.group(1).upper(), body, flags=re.M)
-    body = re.sub(r"\]\(([\w-]+)\.md(#[\w-]*)?\)", r"](\1.html\2)", body)
+    body = re.sub(r"\]\((?:\.\./|reference/)?([\w-]+)\.md(#[\w-]*)?\)", r"](\1.html\2)", body)
     troff = run(["cmark-gfm", "-t", "man"] + EXTENSIONS, body)
     # A reproducible build names the date it is given rather than today's.
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
@@ -157,7 +157,10 @@ def main():
     for name, text in pages:
         title = title_of(name, text)
         body = run(["cmark-gfm", "--unsafe"] + EXTENSIONS, text)
-        body = re.sub(r'href="([\w-]+)\.md(#[^"]*)?"', r'href="\1.html\2"', body)
+        # The sources link as their folders lie (reference/builtins.md, ../errors.md), so the links
+        # work when the Markdown is read as it is; the HTML pages all sit in one folder.
+        body = re.sub(r'href="(?:\.\./|reference/)?([\w-]+)\.md(#[^"]*)?"',
+                      r'href="\1.html\2"', body)
         body, ids = add_heading_ids(body)
         rendered[name], anchors[name] = body, set(ids)
         sections = re.findall(r'<h2 id="([^"]+)">(.*?)</h2>', body)

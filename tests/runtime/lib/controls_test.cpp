@@ -271,7 +271,7 @@ TEST(UserMenu, ChoosingAnItemIsTheCommandEventOfItsIdentifierModulo65536) {
 
 struct ParseCase {
     const char* name;
-    std::u16string spec;
+    std::u16string menuText;
     std::vector<std::string> items;  // "label id", "-" for a separator
 };
 
@@ -283,14 +283,14 @@ class UserMenuParsing : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(UserMenuParsing, GivesTheItems) {
     std::vector<std::string> items;
-    for (const UserMenuItem& item : parseUserMenu(GetParam().spec))
+    for (const UserMenuItem& item : parseUserMenu(GetParam().menuText))
         items.push_back(item.separator ? "-"
                                        : utf16ToUtf8(item.label) + " " + std::to_string(item.id));
     EXPECT_EQ(items, GetParam().items);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Specifications, UserMenuParsing,
+    MenuTexts, UserMenuParsing,
     testing::Values(
         ParseCase{"TheExample",
                   u"Open|100|Save|101|---|0|Exit|102",
