@@ -2,7 +2,10 @@
 // is given, so the command-line modes never load the window library.
 #include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 #include <QStringList>
+
+#include <cstdio>
 
 #include "compiler_ui/compiler_dialog.h"
 #include "compiler_ui/desktop_association.h"
@@ -11,6 +14,7 @@
 #include "compiler_ui/registry_association.h"
 #include "compiler_ui/runtime_launcher.h"
 #include "compiler_ui/single_instance.h"
+#include "platform/code_page.h"
 #include "platform/registry_store.h"
 
 namespace zintra {
@@ -42,9 +46,20 @@ int saveScreenshot(const QString& file, const QString& target) {
     return dialog.grab().save(file, "PNG") ? 0 : 1;
 }
 
+// A code page iconv does not know would read every 8-bit source wrongly: refuse at start, before
+// the association is written or another dialog is asked to take over. The dialog is started from
+// the desktop, where nobody reads standard error, so the reason is shown in a box as well.
+int refuseCodePage(const std::string& problem) {
+    std::fprintf(stderr, "zncomp: %s\n", problem.c_str());
+    QMessageBox::critical(nullptr, QStringLiteral("zncomp"), QString::fromStdString(problem));
+    return 1;
+}
+
 int run(const QStringList& args) {
     if (args.size() >= 2 && args[0] == QLatin1String("--screenshot"))
         return saveScreenshot(args[1], args.value(2));
+    if (const std::string problem = codePageProblem(); !problem.empty())
+        return refuseCodePage(problem);
     const QString target = args.value(0);
 
     SingleInstance instance(SingleInstance::defaultName());

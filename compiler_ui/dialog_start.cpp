@@ -8,6 +8,7 @@
 
 #include "compiler_ui/command_line.h"
 #include "compiler_ui/program_paths.h"
+#include "platform/code_page.h"
 
 namespace zintra {
 namespace {
@@ -31,6 +32,10 @@ bool opensDialog(const std::vector<std::string>& args) {
 
 int openDialog(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (!displayAvailable()) {
+        if (const std::string problem = codePageProblem(); !problem.empty()) {
+            err << "zncomp: " << problem << "\n";
+            return 1;
+        }
         err << "zncomp: no display for the compiler dialog\n";
         return args.empty() ? usage(out, 0) : usage(err, 2);
     }

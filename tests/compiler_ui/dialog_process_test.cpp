@@ -123,6 +123,28 @@ TEST_F(DialogProcess, WithoutADisplayZncompExplainsInsteadOfOpeningTheDialog) {
     }
 }
 
+// A code page iconv does not know stops zncomp at start, with a display or without: the dialog
+// says why and never comes up, and nothing is written to the association.
+TEST_F(DialogProcess, AnUnknownCodePageStopsTheDialogBeforeItOpens) {
+    m_environment.insert("ZINTRA_CODEPAGE", "CP-NONE");
+    QProcess& withDisplay = start("zncomp", {});
+    QByteArray said;
+    ASSERT_TRUE(test::waitFor([&] {
+        said += withDisplay.readAllStandardError();
+        return said.contains("zncomp: ZINTRA_CODEPAGE=CP-NONE: not a code page iconv knows");
+    }));
+    EXPECT_FALSE(QFile::exists(socket()));
+    EXPECT_FALSE(QFile::exists(m_folder + "/data/applications/zintra-zncomp.desktop"));
+
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        m_environment.remove(name);
+    QProcess& withoutDisplay = start("zncomp", {});
+    ASSERT_TRUE(withoutDisplay.waitForFinished(10000));
+    EXPECT_EQ(withoutDisplay.exitCode(), 1);
+    EXPECT_TRUE(withoutDisplay.readAllStandardError().contains(
+        "zncomp: ZINTRA_CODEPAGE=CP-NONE: not a code page iconv knows"));
+}
+
 // The command-line program must not pull in the window library.
 TEST_F(DialogProcess, ZncompLinksNoQtLibrary) {
     QProcess ldd;
