@@ -2,9 +2,10 @@
 """Renders the user's guide: every docs/*.md page (plus the generated built-in reference and
 examples gallery) to HTML with cmark-gfm, an index.html with the table of contents, and the man
 pages zncomp.1 and znrun.1 from their guide pages. Fails on any renderer or troff warning, on a
-link to a page or heading that does not exist, and on a page without a level-1 heading first.
+link to a page or heading that does not exist, on a picture that is missing, and on a page
+without a level-1 heading first. SHOTS_DIR holds the drawings of the gallery's examples.
 
-Usage: render_docs.py SOURCE_DIR BUILTINS_MD OUT_DIR
+Usage: render_docs.py SOURCE_DIR BUILTINS_MD OUT_DIR SHOTS_DIR
 """
 import datetime
 import glob
@@ -75,7 +76,7 @@ def title_of(name, text):
     return first[2:].strip()
 
 
-def gallery(source_dir):
+def gallery(source_dir, shots_dir):
     """The examples page: each example's source, its input when it has one, and its output."""
     fixtures = os.path.join(source_dir, "tests", "fixtures", "examples")
     out = ["# Examples\n",
@@ -91,20 +92,19 @@ def gallery(source_dir):
             if os.path.exists(fixture):
                 with open(fixture, encoding="utf-8") as f:
                     out.append(f"{label}:\n\n```output\n" + f.read().rstrip("\n") + "\n```\n")
-        shot = os.path.join(fixtures, f"{name}.png")
-        if os.path.exists(shot):
-            out.append(f"![What {name} draws]({name}.png)\n")
+        if os.path.exists(os.path.join(shots_dir, f"{name}.png")):
+            out.append(f"![What {name} draws](shots/{name}.png)\n")
     return "\n".join(out)
 
 
-def collect_pages(source_dir, builtins_md):
+def collect_pages(source_dir, builtins_md, shots_dir):
     pages = {}
     for path in glob.glob(os.path.join(source_dir, "docs", "*.md")):
         with open(path, encoding="utf-8") as f:
             pages[os.path.splitext(os.path.basename(path))[0]] = f.read()
     with open(builtins_md, encoding="utf-8") as f:
         pages["builtins"] = f.read()
-    pages["examples"] = gallery(source_dir)
+    pages["examples"] = gallery(source_dir, shots_dir)
     ordered = [n for n in READING_ORDER if n in pages]
     return [(n, pages[n]) for n in ordered + sorted(set(pages) - set(ordered))]
 
@@ -114,6 +114,14 @@ def page_html(title, body):
             f"<title>{html.escape(title)} — Zintra</title><style>{STYLE}</style></head>\n"
             f"<body><nav><a href=\"index.html\">Zintra user's guide</a></nav>\n{body}</body>"
             f"</html>\n")
+
+
+def check_images(rendered, html_dir):
+    for name, body in rendered.items():
+        for target in re.findall(r'<img src="([^"]+)"', body):
+            if not re.match(r"[a-z]+:", target) and not os.path.exists(
+                    os.path.join(html_dir, target)):
+                fail(f"{name}.md: picture missing: {target}")
 
 
 def check_links(rendered, anchors):
@@ -146,12 +154,12 @@ def man_page(name, text):
 
 
 def main():
-    source_dir, builtins_md, out_dir = sys.argv[1:4]
+    source_dir, builtins_md, out_dir, shots_dir = sys.argv[1:5]
     html_dir = os.path.join(out_dir, "html")
     man_dir = os.path.join(out_dir, "man")
     os.makedirs(html_dir, exist_ok=True)
     os.makedirs(man_dir, exist_ok=True)
-    pages = collect_pages(source_dir, builtins_md)
+    pages = collect_pages(source_dir, builtins_md, shots_dir)
 
     rendered, anchors, toc = {}, {}, []
     for name, text in pages:
@@ -179,8 +187,9 @@ def main():
     index = "<h1>Zintra user's guide</h1>\n<ul>\n" + "\n".join(items) + "\n</ul>\n"
     with open(os.path.join(html_dir, "index.html"), "w", encoding="utf-8") as f:
         f.write(page_html("Zintra user's guide", index))
-    for shot in glob.glob(os.path.join(source_dir, "tests", "fixtures", "examples", "*.png")):
-        shutil.copy(shot, html_dir)
+    shutil.copytree(os.path.join(source_dir, "docs", "images"), os.path.join(html_dir, "images"))
+    shutil.copytree(shots_dir, os.path.join(html_dir, "shots"))
+    check_images(rendered, html_dir)
 
     texts = dict(pages)
     for name in MAN_PAGES:
