@@ -43,7 +43,7 @@ std::vector<std::uint8_t> encodeApplet(const CompileTables& tables, const System
         p += 2;
     }
     for (const VariableSymbol& g : globals) {
-        const GlobalRecord record{g.name, static_cast<std::int32_t>(g.type), g.size,
+        const GlobalRecord record{std::u16string(g.name), static_cast<std::int32_t>(g.type), g.size,
                                   static_cast<std::int32_t>(g.location)};
         encodeGlobalRecord(record,
                            std::span<std::uint8_t, kGlobalRecordSize>(p, kGlobalRecordSize));

@@ -10,10 +10,10 @@
 namespace zintra {
 namespace {
 
+// A NUL ends the text where it stands: the lexer, the error caret and the include stack all read
+// the text as NUL-terminated, so nothing needs cutting off.
 std::u16string decodeSource(const std::string& bytes) {
     std::u16string text = decodeSourceText(bytes);
-    const std::size_t nul = text.find(char16_t{0});
-    if (nul != std::u16string::npos) text.resize(nul);
     // A second mark after the one that told the encoding would reach the lexer as a character.
     if (!text.empty() && text[0] == 0xFEFF) text[0] = u' ';
     return text;

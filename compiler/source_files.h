@@ -23,7 +23,7 @@ inline constexpr const char* kSourceTooLarge = "Source file too large (more than
 
 // Only a regular file is read; anything else is "Unable to open file".
 // UTF-16LE with its mark, else UTF-8 (with or without a mark), else the single-byte code page.
-// The text ends at its first NUL character, as the lexer reads it.
+// The text is read up to its first NUL character; what follows is kept but never read.
 SourceText loadSourceFile(const std::string& path);
 
 class IncludeStack {

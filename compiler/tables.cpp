@@ -33,6 +33,7 @@ int ConstantTables::addString(std::u16string_view text) {
 }
 
 void SymbolTables::clear() {
+    m_names.clear();
     m_globals.clear();
     m_firstGlobal.clear();
     m_cellTotal = 0;
@@ -45,14 +46,14 @@ void SymbolTables::addGlobal(ValueType type, std::u16string_view name, std::int3
     const std::int64_t total = m_cellTotal + std::max<std::int32_t>(size, 1);
     if (total > INT32_MAX)
         throw TableLimit{"too many global cells: the applet counts them in 32 bits"};
-    m_globals.push_back({std::u16string(name), type, size, m_cellTotal});
-    m_firstGlobal.try_emplace(std::u16string(name), m_cellTotal);
+    m_globals.push_back({m_names.keep(name), type, size, m_cellTotal});
+    m_firstGlobal.addFirst(m_globals, static_cast<int>(m_globals.size() - 1));
     m_cellTotal = total;
 }
 
 std::int64_t SymbolTables::findGlobal(std::u16string_view name) const {
-    const auto it = m_firstGlobal.find(name);
-    return it == m_firstGlobal.end() ? -1 : it->second;
+    const int first = m_firstGlobal.find(m_globals, name);
+    return first < 0 ? -1 : m_globals[static_cast<std::size_t>(first)].location;
 }
 
 void SymbolTables::clearLocals() {
@@ -61,7 +62,7 @@ void SymbolTables::clearLocals() {
 }
 
 void SymbolTables::addLocal(ValueType type, std::u16string_view name, std::int32_t size) {
-    m_locals.push_back({std::u16string(name), type, size, m_slotCounter});
+    m_locals.push_back({m_names.keep(name), type, size, m_slotCounter});
     m_slotCounter += std::max<std::int32_t>(size, 1);
 }
 
@@ -73,16 +74,15 @@ std::int64_t SymbolTables::findLocal(std::u16string_view name) const {
 
 void SymbolTables::registerFunction(std::u16string_view name, int parameterCount,
                                     std::size_t codeOffset) {
-    FunctionSymbol f{std::u16string(name), codeOffset, parameterCount, {}};
+    FunctionSymbol f{m_names.keep(name), codeOffset, parameterCount, {}};
     for (int i = 0; i < parameterCount; ++i)
         f.parameterTypes[i] = m_locals[i].type;
-    m_functions.push_back(std::move(f));
-    m_firstFunction.try_emplace(std::u16string(name), static_cast<int>(m_functions.size() - 1));
+    m_functions.push_back(f);
+    m_firstFunction.addFirst(m_functions, static_cast<int>(m_functions.size() - 1));
 }
 
 int SymbolTables::findFunction(std::u16string_view name) const {
-    const auto it = m_firstFunction.find(name);
-    return it == m_firstFunction.end() ? -1 : it->second;
+    return m_firstFunction.find(m_functions, name);
 }
 
 }  // namespace zintra

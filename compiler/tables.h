@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "compiler/name_index.h"
+#include "compiler/name_store.h"
 #include "core/builtin_catalogue.h"
 #include "core/value_type.h"
 
@@ -34,8 +35,9 @@ class ConstantTables {
     std::vector<char16_t> m_strings;
 };
 
+// A symbol's name lives in its table's NameStore, for as long as the compile's tables do.
 struct VariableSymbol {
-    std::u16string name;
+    std::u16string_view name;
     ValueType type = ValueType::Int;
     std::int32_t size = 0;      // elements of an array, 0 for a scalar
     std::int64_t location = 0;  // first global cell, or frame slot of a local
@@ -44,7 +46,7 @@ struct VariableSymbol {
 // A function record has the shape of a catalogue row, so a call compiles the same way for
 // both; the code offset stands where a row has its handler.
 struct FunctionSymbol {
-    std::u16string name;
+    std::u16string_view name;
     std::size_t codeOffset = 0;
     int parameterCount = 0;
     std::array<ValueType, kMaxBuiltinArgs> parameterTypes{};
@@ -82,25 +84,17 @@ class SymbolTables {
     std::int64_t globalCellTotal() const { return m_cellTotal; }
 
   private:
-    // Names are looked up by view, without a string made for each lookup.
-    struct NameHash {
-        using is_transparent = void;
-        std::size_t operator()(std::u16string_view name) const {
-            return std::hash<std::u16string_view>{}(name);
-        }
-    };
-    template <typename T>
-    using NameMap = std::unordered_map<std::u16string, T, NameHash, std::equal_to<>>;
+    NameStore m_names;  // every name below
 
     std::vector<VariableSymbol> m_globals;
-    NameMap<std::int64_t> m_firstGlobal;  // name -> first cell
+    NameIndex m_firstGlobal;  // name -> position in m_globals
     std::int64_t m_cellTotal = 0;
 
     std::vector<VariableSymbol> m_locals;
     std::int64_t m_slotCounter = 0;
 
     std::vector<FunctionSymbol> m_functions;
-    NameMap<int> m_firstFunction;
+    NameIndex m_firstFunction;  // name -> position in m_functions
 };
 
 }  // namespace zintra

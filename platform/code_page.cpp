@@ -72,6 +72,35 @@ std::size_t decodeUtf8At(std::string_view bytes, std::size_t i, char32_t& c) {
     return n;
 }
 
+// Checks and converts in one pass, since a source is read whole and most of it is ASCII. False
+// at the first invalid sequence, with out left half written.
+bool decodeStrictUtf8(std::string_view bytes, std::u16string& out) {
+    out.resize(bytes.size());  // a character never takes more 16-bit units than bytes
+    char16_t* const begin = out.data();
+    char16_t* p = begin;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            *p++ = b;
+            ++i;
+            continue;
+        }
+        char32_t c = 0;
+        const std::size_t n = decodeUtf8At(bytes, i, c);
+        if (n == 0) return false;
+        if (c < 0x10000) {
+            *p++ = static_cast<char16_t>(c);
+        } else {
+            c -= 0x10000;
+            *p++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *p++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        }
+        i += n;
+    }
+    out.resize(static_cast<std::size_t>(p - begin));
+    return true;
+}
+
 struct CodePage {
     std::string name;
     bool utf8 = false;
@@ -246,10 +275,9 @@ std::u16string decodeSourceText(std::string_view bytes) {
     const auto* raw = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (bytes.size() >= 2 && raw[0] == 0xFF && raw[1] == 0xFE)
         return decodeUtf16Le(std::span(raw + 2, bytes.size() - 2));
-    if (isValidUtf8(bytes)) {
-        if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-        return utf8ToUtf16(bytes);
-    }
+    std::u16string text;
+    const std::size_t mark = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    if (decodeStrictUtf8(bytes.substr(mark), text)) return text;
     return codePageToUtf16(bytes);
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zintra {
@@ -38,21 +39,27 @@ FileRead readRegularFile(const std::string& path, std::size_t maxBytes, std::str
     } else if (static_cast<std::size_t>(st.st_size) > maxBytes) {
         result = FileRead::TooLarge;
     } else {
-        char buffer[65536];
+        // Straight into the string, sized from the file: a file that does not change while it
+        // is read takes one read and no growing copies. The one byte more shows the end as a
+        // short read; a file that grows meanwhile is read on, up to maxBytes.
+        std::size_t size = 0;
+        bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), maxBytes) + 1);
         for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (size == bytes.size()) bytes.resize(std::min(2 * size, maxBytes + 1));
+            const ssize_t n = ::read(fd, bytes.data() + size, bytes.size() - size);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) {
                 result = FileRead::CannotRead;
                 break;
             }
             if (n == 0) break;
-            if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            size += static_cast<std::size_t>(n);
+            if (size > maxBytes) {
                 result = FileRead::TooLarge;
                 break;
             }
-            bytes.append(buffer, static_cast<std::size_t>(n));
         }
+        bytes.resize(size);
     }
     ::close(fd);
     if (result != FileRead::Ok) bytes.clear();

@@ -56,6 +56,15 @@ TEST(CodePage, SourceTextEncodings) {
         {"utf-8 without mark", "x\xC3\xA9", u"x\u00e9"},
         {"code page", "x\xE9", u"x\u00e9"},
         {"empty", "", u""},
+        {"utf-8 outside the basic plane", "x\xF0\x9F\x98\x80y", u"x\U0001F600y"},
+        {"a NUL is kept", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+        // One invalid sequence anywhere makes the whole text the code page, even after valid
+        // UTF-8 and a UTF-8 mark, which is then three code-page characters.
+        {"invalid at the end", "\xC3\xA9 ok \xE9", u"\u00c3\u00a9 ok \u00e9"},
+        {"cut off at the end", "ab\xC3", u"ab\u00c3"},
+        {"overlong", "\xC0\xAFz", u"\u00c0\u00afz"},
+        {"surrogate", "\xED\xA0\x80", u"\u00ed\u00a0\u20ac"},
+        {"mark then invalid", "\xEF\xBB\xBFx\xE9", u"\u00ef\u00bb\u00bfx\u00e9"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(decodeSourceText(c.bytes), c.text) << c.what;
