@@ -48,7 +48,9 @@ std::u16string fromUtf8(std::string_view text) {
 
 HostRuntime::HostRuntime(const RuntimeOptions& options, QSize screenSize,
                          const HandlerTable& handlers)
-    : m_options(options), m_screenSize(screenSize), m_drawing(screenSize),
+    : m_options(options),
+      m_screenSize(screenSize),
+      m_drawing(screenSize),
       m_machine(*this, handlers) {
     m_console.chargeTo(m_machine.valuePool());
     m_about.chargeTo(m_machine.valuePool());
@@ -80,6 +82,17 @@ void HostRuntime::attachWindow(HostWindow& window) {
     if (m_options.consoleMode) return;
     m_frontend = std::make_unique<WindowFrontend>(m_bridge, window);
     sounds().playEvent("window-new");  // the platform's "OpenProg" sound
+}
+
+void HostRuntime::setWindowMaker(std::function<HostWindow&()> maker) {
+    m_windowMaker = std::move(maker);
+}
+
+HostWindow* HostRuntime::neededWindow() {
+    if (m_window || !m_windowMaker) return m_window;
+    m_window = &m_windowMaker();
+    if (m_title) m_window->setWindowTitle(*m_title);
+    return m_window;
 }
 
 void HostRuntime::setFinishedHandler(std::function<void(int)> handler) {
@@ -261,34 +274,42 @@ void HostRuntime::runMenuCommand(std::uint32_t id) {
 }
 
 QWidget* HostRuntime::window() {
-    return m_window;
+    return neededWindow();
 }
 
 QWidget* HostRuntime::controlParent() {
-    return m_window ? m_window->centralWidget() : nullptr;
+    HostWindow* window = neededWindow();
+    return window ? window->centralWidget() : nullptr;
 }
 
 QMenu* HostRuntime::userMenu() {
-    return m_window ? &m_window->userMenu() : nullptr;
+    HostWindow* window = neededWindow();
+    return window ? &window->userMenu() : nullptr;
 }
 
 bool HostRuntime::showMenuBar(bool visible) {
-    if (!m_window) return false;
-    m_window->menuBar()->setVisible(visible);
+    HostWindow* window = neededWindow();
+    if (!window) return false;
+    window->menuBar()->setVisible(visible);
     return true;
 }
 
 void HostRuntime::command(std::uint32_t wParam) {
-    if (m_window) m_window->command(wParam);
+    if (HostWindow* window = neededWindow()) window->command(wParam);
 }
 
 void HostRuntime::setTitle(std::u16string_view text) {
     const QString title = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-    m_bridge.post([this, title] { m_window->setWindowTitle(title); });
+    m_bridge.post([this, title] {
+        m_title = title;
+        if (m_window) m_window->setWindowTitle(title);
+    });
 }
 
 void HostRuntime::showGraphic() {
     m_bridge.send([this] {
+        // Without a window there is no console window to close and nothing shown to refresh.
+        if (!m_window) return;
         m_window->closeConsole();
         m_window->canvas().refresh();
     });
@@ -313,7 +334,7 @@ void HostRuntime::setWaitCursor(bool on) {
 
 int HostRuntime::setTimer(int id, int milliseconds) {
     int result = 0;
-    m_bridge.send([&] { result = m_window->setAppletTimer(id, milliseconds); });
+    m_bridge.send([&] { result = m_timers.set(id, milliseconds); });
     return result;
 }
 
@@ -327,7 +348,7 @@ bool HostRuntime::typedInputEnded() const {
 
 int HostRuntime::killTimer(int id) {
     int result = 0;
-    m_bridge.send([&] { result = m_window->killAppletTimer(id); });
+    m_bridge.send([&] { result = m_timers.kill(id); });
     return result;
 }
 

@@ -19,6 +19,7 @@
 
 #include "core/line_table.h"
 #include "runtime/engine/machine.h"
+#include "runtime/host/applet_timers.h"
 #include "runtime/host/bridge.h"
 #include "runtime/host/frontend.h"
 #include "runtime/host/shared_text.h"
@@ -53,6 +54,10 @@ class HostRuntime : public Host {
     // In window mode the window must be attached before start(); in console mode the applet may
     // already run, since the window is only ever used from the UI thread's event loop.
     void attachWindow(HostWindow& window);
+    // Console mode's alternative to attachWindow: the maker builds the window on the UI thread
+    // the first time something needs it (a control, the User menu, the owner of a dialog), so
+    // that an applet which only prints, reads and counts ticks never builds one.
+    void setWindowMaker(std::function<HostWindow&()> maker);
     // Called once, on the UI thread, with the exit code when the program should end.
     void setFinishedHandler(std::function<void(int)> handler);
 
@@ -149,8 +154,13 @@ class HostRuntime : public Host {
     Bridge& bridge() { return m_bridge; }
     Frontend& frontend() { return *m_frontend; }
     HostWindow& hostWindow() { return *m_window; }
+    // UI thread: whether the host window exists yet.
+    bool hasWindow() const { return m_window != nullptr; }
 
   private:
+    // UI thread: the host window, built by the maker when there is none yet; null when there is
+    // neither.
+    HostWindow* neededWindow();
     void runAppletThread(std::string path);
     void runAppletBytes(std::vector<std::uint8_t> applet, std::optional<LineTable> lines);
     void appletThreadEnded();
@@ -166,7 +176,7 @@ class HostRuntime : public Host {
     RuntimeOptions m_options;
     QSize m_screenSize;
     DrawingSurface m_drawing;  // outlives the window, which paints from it
-    QObject m_uiContext;  // queued calls to the UI thread that must outlive a closed bridge
+    QObject m_uiContext;       // queued calls to the UI thread that must outlive a closed bridge
     Bridge m_bridge;
     EventQueue m_queue;
     EventState m_events;
@@ -176,6 +186,9 @@ class HostRuntime : public Host {
     std::unique_ptr<StandardInput> m_input;
     std::unique_ptr<Frontend> m_frontend;
     HostWindow* m_window = nullptr;
+    std::function<HostWindow&()> m_windowMaker;
+    std::optional<QString> m_title;  // UI thread: the applet's title, for a window made later
+    AppletTimers m_timers{m_queue};  // UI thread
     std::function<void(int)> m_finished;
     // Ended after the applet thread (the destructor joins it first): the serial port and its
     // reader, then files, then the registry.

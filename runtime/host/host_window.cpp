@@ -1,7 +1,6 @@
 // The host window.
 #include "runtime/host/host_window.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include <QAction>
@@ -9,7 +8,6 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QTimerEvent>
 
 #include "runtime/host/about_window.h"
 #include "runtime/host/canvas.h"
@@ -21,10 +19,6 @@
 namespace zintra {
 
 namespace {
-
-// The platform clamps a timer's interval to 10 ms .. 0x7FFFFFFF ms; an interval of 0 would
-// make Qt fire on every pass of the loop.
-constexpr int kShortestTimer = 10;
 
 QString toQString(std::u16string_view text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
@@ -76,7 +70,9 @@ BoxAnswer answerOf(QMessageBox::StandardButton button) {
 }  // namespace
 
 HostWindow::HostWindow(HostRuntime& runtime, QSize screenSize)
-    : m_runtime(runtime), m_screenSize(screenSize), m_canvas(new Canvas(runtime.drawingSurface(), this)) {
+    : m_runtime(runtime),
+      m_screenSize(screenSize),
+      m_canvas(new Canvas(runtime.drawingSurface(), this)) {
     setWindowTitle(QStringLiteral("Zintra shell"));
     setCentralWidget(m_canvas);
     buildMenus();
@@ -157,35 +153,6 @@ std::u16string HostWindow::inputWindow(std::u16string_view prompt) {
     InputWindow input(prompt, this);
     input.exec();
     return input.answer();
-}
-
-int HostWindow::setAppletTimer(int id, int milliseconds) {
-    killAppletTimer(id);
-    if (m_timers.size() >= kMaxTimers) return 0;
-    // A negative interval is a huge unsigned one to the platform: the longest timer.
-    const int interval = milliseconds < 0 ? INT32_MAX : std::max(milliseconds, kShortestTimer);
-    const int qtId = startTimer(interval);
-    if (qtId == 0) return 0;
-    m_timers[id] = qtId;
-    return id != 0 ? id : 1;
-}
-
-int HostWindow::killAppletTimer(int id) {
-    const auto found = m_timers.find(id);
-    if (found == m_timers.end()) return 0;
-    killTimer(found->second);
-    m_timers.erase(found);
-    return 1;
-}
-
-void HostWindow::timerEvent(QTimerEvent* event) {
-    for (const auto& [appletId, qtId] : m_timers) {
-        if (qtId == event->timerId()) {
-            m_runtime.queue().push({message::kTimer, static_cast<std::uint32_t>(appletId), 0});
-            return;
-        }
-    }
-    QMainWindow::timerEvent(event);
 }
 
 void HostWindow::endModalWindows() {

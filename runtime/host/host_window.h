@@ -1,10 +1,9 @@
 // The host window "Zintra shell": the client area, the menu bar with the Program and User
-// menus, the window procedure's commands, the applet's timers, and the modal windows that run
-// on the UI thread (alert and message boxes, the input window, the console and About windows).
+// menus, the window procedure's commands, and the modal windows that run on the UI thread (alert
+// and message boxes, the input window, the console and About windows).
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,15 +43,6 @@ class HostWindow : public QMainWindow {
     void refreshConsole();
     void closeConsole();
 
-    // Far beyond any applet's need; each live timer costs the event loop memory and work, so an
-    // applet starting timers without end must be refused.
-    static constexpr std::size_t kMaxTimers = 2048;
-
-    // The applet's timers, by its own ids. settimer gives a non-zero number on success, and 0
-    // for a new id while kMaxTimers are live (restarting a live one always works).
-    int setAppletTimer(int id, int milliseconds);
-    int killAppletTimer(int id);
-
     // Ends every modal window of the runtime, so that a send waiting for one returns.
     void endModalWindows();
 
@@ -62,7 +52,6 @@ class HostWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
   private:
     void buildMenus();
@@ -74,7 +63,6 @@ class HostWindow : public QMainWindow {
     Canvas* m_canvas;
     QMenu* m_userMenu = nullptr;
     ConsoleWindow* m_console = nullptr;  // while the console window is open
-    std::map<int, int> m_timers;         // applet id -> Qt timer id
 };
 
 }  // namespace zintra

@@ -1,6 +1,7 @@
 // znrun: builds the runtime and its host window, shows the window and runs the event loop.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "platform/code_page.h"
 #include "runtime/host/command_line.h"
@@ -9,8 +10,8 @@
 #include "runtime/host/host_window.h"
 #include "runtime/host/screen_size.h"
 #include "runtime/host/signal_watcher.h"
-#include "runtime/host/terminal_mode.h"
 #include "runtime/host/source_applet.h"
+#include "runtime/host/terminal_mode.h"
 #include "runtime/lib/libraries.h"
 
 namespace {
@@ -50,17 +51,24 @@ int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
                         makeHandlerTable());
     runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
     const SignalWatcher watcher([&runtime](int signal) { runtime.endBySignal(signal); });
-    // Without a window to show, the applet starts while the window it may draw into is built.
-    if (line.consoleMode) startApplet(runtime, line);
-    HostWindow window(runtime, screenSize);
-    runtime.attachWindow(window);
-    app.setMessageHook(
-        [&window](QWidget& receiver, const QEvent& event) {
-            return window.inputMessages(receiver, event);
-        },
-        [&runtime](const QueuedMessage& m) { runtime.queue().push(m); });
-    if (!line.consoleMode) {
-        window.show();
+    std::unique_ptr<HostWindow> window;
+    auto makeWindow = [&]() -> HostWindow& {
+        window = std::make_unique<HostWindow>(runtime, screenSize);
+        app.setMessageHook(
+            [&window](QWidget& receiver, const QEvent& event) {
+                return window->inputMessages(receiver, event);
+            },
+            [&runtime](const QueuedMessage& m) { runtime.queue().push(m); });
+        return *window;
+    };
+    if (line.consoleMode) {
+        // Nothing shows the window: it is built only if the applet needs it (a control, the User
+        // menu, a dialog's owner), and its menus and icons cost most runs nothing.
+        runtime.setWindowMaker(makeWindow);
+        startApplet(runtime, line);
+    } else {
+        runtime.attachWindow(makeWindow());
+        window->show();
         startApplet(runtime, line);
     }
 

@@ -63,18 +63,23 @@ void pushCharacter(EventQueue& queue, char32_t c) {
 
 StandardInput::StandardInput(int fd, EventQueue& queue) : m_fd(fd), m_queue(queue) {
     if (pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) m_wakePipe[0] = m_wakePipe[1] = -1;
-    m_reader = std::thread(&StandardInput::readLoop, this);
 }
 
 StandardInput::~StandardInput() {
     stop();
-    m_reader.join();
+    if (m_reader.joinable()) m_reader.join();
     for (int fd : m_wakePipe)
         if (fd >= 0) close(fd);
     restoreTerminalMode();
 }
 
+void StandardInput::startReader() {
+    std::call_once(m_readerStarted,
+                   [this] { m_reader = std::thread(&StandardInput::readLoop, this); });
+}
+
 std::string StandardInput::readLine(std::size_t keptBytes) {
+    startReader();
     std::unique_lock lock(m_mutex);
     m_linesAsked = true;
     ++m_lineReaders;
@@ -103,7 +108,10 @@ void StandardInput::setWaitingForKeys(bool waiting, bool forKey) {
         std::lock_guard lock(m_mutex);
         if (waiting && !forKey && m_linesAsked) return;
     }
-    if (waiting) enterKeyMode(m_fd);
+    if (waiting) {
+        startReader();
+        enterKeyMode(m_fd);
+    }
     {
         std::lock_guard lock(m_mutex);
         m_waitingForKeys = waiting;
@@ -154,7 +162,8 @@ void StandardInput::readLoop() {
             if (m_stopping) return;
         }
         pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakePipe[0], POLLIN, 0}};
-        if (poll(fds, m_wakePipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) fds[0].revents = POLLERR;
+        if (poll(fds, m_wakePipe[0] >= 0 ? 2 : 1, -1) < 0 && errno != EINTR)
+            fds[0].revents = POLLERR;
         if (fds[1].revents != 0) {
             while (read(m_wakePipe[0], chunk, sizeof chunk) > 0) {
             }

@@ -2,8 +2,8 @@
 // lines for gets and the prompts, and, while the applet waits for an event and no line is
 // asked for, typed characters as key events (key down, character, key up), one character at a
 // time and only into an empty queue, so that what gets will read is never turned into keys
-// ahead of time. A thread reads, and only while someone wants bytes; it blocks in poll() and
-// never spins.
+// ahead of time. A thread reads, and only while someone wants bytes (it starts when someone first
+// does); it blocks in poll() and never spins.
 #pragma once
 
 #include <atomic>
@@ -37,6 +37,7 @@ class StandardInput {
     void stop();
 
   private:
+    void startReader();
     void readLoop();
     bool needsBytesLocked() const;
     void feedKeyLocked();
@@ -54,6 +55,8 @@ class StandardInput {
     bool m_waitingForKeys = false;
     bool m_linesAsked = false;  // a line was asked for: event waits leave the input alone
     std::atomic<bool> m_drained{false};
+    // Started by the first wish for bytes: most runs never read their input and need no thread.
+    std::once_flag m_readerStarted;
     std::thread m_reader;
 };
 

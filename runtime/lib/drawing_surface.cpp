@@ -27,11 +27,19 @@ QColor qtColour(std::uint32_t colourValue) {
                   static_cast<int>((colourValue >> 16) & 0xFF));
 }
 
-DrawingSurface::DrawingSurface(QSize screenSize)
-    : m_size(screenSize), m_window(whiteImage(screenSize)), m_picture(whiteImage(screenSize)) {}
+DrawingSurface::DrawingSurface(QSize screenSize) : m_size(screenSize) {}
+
+// Called with the lock held. Until then both images are white, which the readers report
+// without making them.
+void DrawingSurface::makeImages() {
+    if (!m_window.isNull()) return;
+    m_window = whiteImage(m_size);
+    m_picture = whiteImage(m_size);
+}
 
 void DrawingSurface::draw(const std::function<void(QPainter&)>& paint) {
     std::lock_guard lock(m_mutex);
+    makeImages();
     for (QImage* image : {&m_window, &m_picture}) {
         QPainter painter(image);
         paint(painter);
@@ -42,6 +50,7 @@ void DrawingSurface::draw(const std::function<void(QPainter&)>& paint) {
 void DrawingSurface::setPixel(int x, int y, QRgb colour) {
     if (x < 0 || y < 0 || x >= m_size.width() || y >= m_size.height()) return;
     std::lock_guard lock(m_mutex);
+    makeImages();
     m_window.setPixel(x, y, colour);
     m_picture.setPixel(x, y, colour);
     changed();
@@ -52,7 +61,7 @@ std::uint32_t DrawingSurface::pixel(int x, int y) const {
     QRgb rgb;
     {
         std::lock_guard lock(m_mutex);
-        rgb = m_window.pixel(x, y);
+        rgb = m_window.isNull() ? qRgb(255, 255, 255) : m_window.pixel(x, y);
     }
     return colourValue(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
@@ -73,6 +82,7 @@ void DrawingSurface::changed() {
 
 void DrawingSurface::systemRepaint() {
     std::lock_guard lock(m_mutex);
+    if (m_window.isNull()) return;  // nothing drawn: white either way
     if (m_keepScreen)
         m_window = m_picture;  // shares the data; the next drawing detaches it
     else
@@ -82,17 +92,20 @@ void DrawingSurface::systemRepaint() {
 void DrawingSurface::paintWindow(QPainter& painter, const QRect& area) {
     std::lock_guard lock(m_mutex);
     m_changePending = false;
-    painter.drawImage(area, m_window, area);
+    if (m_window.isNull())
+        painter.fillRect(area, Qt::white);
+    else
+        painter.drawImage(area, m_window, area);
 }
 
 QImage DrawingSurface::windowImage() const {
     std::lock_guard lock(m_mutex);
-    return m_window.copy();
+    return m_window.isNull() ? whiteImage(m_size) : m_window.copy();
 }
 
 QImage DrawingSurface::pictureImage() const {
     std::lock_guard lock(m_mutex);
-    return m_picture.copy();
+    return m_picture.isNull() ? whiteImage(m_size) : m_picture.copy();
 }
 
 }  // namespace zintra

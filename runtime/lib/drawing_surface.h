@@ -51,10 +51,13 @@ class DrawingSurface {
     QImage pictureImage() const;
 
   private:
+    void makeImages();
     void changed();
 
     QSize m_size;
     mutable std::mutex m_mutex;  // guards both images, the listener and m_changePending
+    // Both null (read as white) until the first drawing, so that a run which never draws never
+    // allocates or fills them.
     QImage m_window;
     QImage m_picture;
     std::function<void()> m_listener;

@@ -235,6 +235,23 @@ TEST_F(ConsoleMode, ScreenSizeComesFromZintraScreenAndTheScreenshotHasIt) {
     }
 }
 
+// An applet that never draws still leaves a screenshot: the white screen.
+TEST_F(ConsoleMode, TheScreenshotOfAnAppletThatNeverDrawsIsWhite) {
+    Script s;
+    s.putsl(u"text only").halt();
+    const QString png = m_dir.filePath(QStringLiteral("blank.png"));
+    const ProcessResult r =
+        runZnrun({QStringLiteral("--console"), QStringLiteral("--screenshot"), png, applet(s)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QByteArray("text only\n"));
+    QImage image(png);
+    ASSERT_EQ(image.size(), QSize(240, 320));
+    image = image.convertToFormat(QImage::Format_RGB32);
+    QImage white(image.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(image, white);
+}
+
 TEST_F(ConsoleMode, TheScreenshotShowsTheControlsOverThePicture) {
     Script s;
     s.number(20).number(30).number(100).number(40).number(1).text(u"OK").run("addbutton");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "runtime/lib/drawing_surface.h"
@@ -287,6 +288,35 @@ TEST(GraphicsKeepScreen, SystemRepaintRestoresOrClears) {
     surface.systemRepaint();
     EXPECT_EQ(surface.pixel(3, 4), 0x0000FFu) << "drawn before keep-screen went off";
     EXPECT_EQ(surface.pixel(5, 5), 0xFF0000u) << "drawn while it was off";
+}
+
+// Before anything is drawn the surface holds no images, yet reads, copies, repaints and paints
+// all see a white screen of its size; the first drawing then starts from that white.
+TEST(GraphicsSurface, AnUndrawnSurfaceIsWhiteEverywhereItIsRead) {
+    DrawingSurface surface(QSize(40, 30));
+    QImage white(40, 30, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(surface.pixel(0, 0), 0xFFFFFFu);
+    EXPECT_EQ(surface.pixel(39, 29), 0xFFFFFFu);
+    EXPECT_EQ(surface.pixel(40, 0), 0xFFFFFFFFu) << "outside stays outside";
+    EXPECT_EQ(surface.windowImage(), white);
+    EXPECT_EQ(surface.pictureImage(), white);
+    surface.systemRepaint();
+    EXPECT_EQ(surface.windowImage(), white);
+
+    QImage screen(40, 30, QImage::Format_RGB32);
+    screen.fill(Qt::black);
+    QPainter painter(&screen);
+    surface.paintWindow(painter, QRect(5, 5, 10, 10));
+    painter.end();
+    EXPECT_EQ(screen.pixelColor(5, 5), QColor(Qt::white)) << "the painted area is white";
+    EXPECT_EQ(screen.pixelColor(4, 4), QColor(Qt::black)) << "and only that area";
+
+    surface.setPixel(3, 4, qRgb(255, 0, 0));
+    QImage expected = white;
+    expected.setPixel(3, 4, qRgb(255, 0, 0));
+    EXPECT_EQ(surface.windowImage(), expected);
+    EXPECT_EQ(surface.pictureImage(), expected);
 }
 
 TEST(GraphicsKeepScreen, BuiltinsSwitchTheFlag) {
