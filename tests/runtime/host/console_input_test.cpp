@@ -15,7 +15,6 @@
 #include <string>
 #include <thread>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -105,21 +104,14 @@ struct PipeCase {
 
 class ConsoleInput : public testing::TestWithParam<PipeCase> {
   protected:
-    QString write(const char* source) {
-        const QString path = m_dir.filePath(QStringLiteral("t.zn"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(source);
-        return path;
-    }
+    QString write(const char* source) { return writeFile(m_dir, "t.zn", source); }
     QTemporaryDir m_dir;
 };
 
 TEST_P(ConsoleInput, FromAPipe) {
     const PipeCase& c = GetParam();
-    const ProcessResult r =
-        runZnrun({QStringLiteral("--console"), write(c.source)}, c.input, environmentWithoutDisplay(),
-                 10000);
+    const ProcessResult r = runZnrun({QStringLiteral("--console"), write(c.source)}, c.input,
+                                     environmentWithoutDisplay(), 10000);
     ASSERT_TRUE(r.finished) << r.out.constData();
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(r.out, c.output);
@@ -253,11 +245,7 @@ class ConsoleTerminal : public testing::TestWithParam<TerminalCase> {
 
 TEST_P(ConsoleTerminal, KeyModeWhileWaitingAndSettingsBackAfterwards) {
     const TerminalCase& c = GetParam();
-    const QString path = m_dir.filePath(QStringLiteral("t.zn"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(c.source);
-    file.close();
+    const QString path = writeFile(m_dir, "t.zn", c.source);
 
     Terminal terminal;
     terminal.start(path);
@@ -302,11 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsoleTerminalModes, LineModeForGetsBetweenTwoKeyWaits) {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("t.zn"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(kGetcGetsGetc);
-    file.close();
+    const QString path = writeFile(dir, "t.zn", kGetcGetsGetc);
 
     Terminal terminal;
     terminal.start(path);

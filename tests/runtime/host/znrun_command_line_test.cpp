@@ -1,7 +1,6 @@
 // znrun's command line as a user meets it: help, version, a bad option, paths that cannot be run,
 // and a source compiled in memory.
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,11 +14,7 @@ namespace {
 class ZnrunCommandLine : public testing::Test {
   protected:
     QString write(const char* name, const QByteArray& bytes) {
-        const QString path = m_dir.filePath(QString::fromLatin1(name));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return writeFile(m_dir, name, bytes);
     }
 
     QTemporaryDir m_dir;

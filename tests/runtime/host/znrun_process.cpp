@@ -1,13 +1,24 @@
 // Starting znrun and waiting for it.
 #include "tests/runtime/host/znrun_process.h"
 
+#include <gtest/gtest.h>
+
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 
 namespace zintra::test {
 
 QString znrunPath() {
     return QStringLiteral(ZINTRA_BINARY_DIR "/bin/znrun");
+}
+
+QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(file.write(bytes), bytes.size());
+    return path;
 }
 
 QProcessEnvironment environmentWithoutDisplay() {

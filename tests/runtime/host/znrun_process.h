@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -18,6 +19,8 @@ struct ProcessResult {
 };
 
 QString znrunPath();
+// Writes bytes to the file name in dir and returns its path (a failed write fails the test).
+QString writeFile(const QTemporaryDir& dir, const char* name, const QByteArray& bytes);
 // An environment without a display: console mode is what znrun must choose by itself.
 QProcessEnvironment environmentWithoutDisplay();
 // childSetup, when given, runs in the child just before znrun starts (resource limits, signal
