@@ -148,7 +148,7 @@ RunRecord runOnce(std::span<const std::uint8_t> applet, bool fused, Watchdog& wa
     test::RecordingHost host;
     host.state().seedRandom(1);
     Machine machine(host, handlers, kValuePoolLimit);
-    machine.setFusedRuns(fused);
+    machine.setTranslation(fused);
     RunRecord record;
     if (machine.load(applet) != LoadResult::Loaded) return record;
     watchdog.arm(machine);
