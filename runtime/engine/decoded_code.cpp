@@ -140,7 +140,7 @@ class Translator {
     void translateReturn(DecodedOp& d, std::int32_t height, std::int32_t after,
                          std::int32_t room, std::uint32_t from);
     void binary(DecodedOp& d, const DecodedOp& op, const Place (&operands)[2], std::int32_t base,
-                std::int32_t loads);
+                std::int32_t height, std::int32_t room);
     void finish(DecodedOp& d, DecodedKind kind, std::int32_t height, std::int32_t after,
                 std::int32_t room, std::uint32_t onward);
 
@@ -190,6 +190,10 @@ void Translator::finish(DecodedOp& d, DecodedKind kind, std::int32_t height, std
     d.height = height;
     d.after = after;
     d.room = room;
+    d.topBytes = static_cast<std::intptr_t>(height) * static_cast<std::intptr_t>(sizeof(Value));
+    d.reachBytes =
+        static_cast<std::intptr_t>(height + room) * static_cast<std::intptr_t>(sizeof(Value));
+    d.afterBytes = static_cast<std::intptr_t>(after) * static_cast<std::intptr_t>(sizeof(Value));
     d.onward = past(onward);
     d.intOnward = d.onward;
     d.floatOnward = d.onward;
@@ -198,8 +202,8 @@ void Translator::finish(DecodedOp& d, DecodedKind kind, std::int32_t height, std
 // An operator with its two operands; the result is pushed at `base`, stored into a cell, or
 // decides a branch.
 void Translator::binary(DecodedOp& d, const DecodedOp& op, const Place (&operands)[2],
-                        std::int32_t base, std::int32_t loads) {
-    const std::int32_t height = base + 2 - loads;
+                        std::int32_t base, std::int32_t height, std::int32_t room) {
+    const std::int32_t loads = room;
     const DecodedOp& then = m_ops[op.next];
     d.a = operands[0];
     d.b = operands[1];
@@ -307,8 +311,19 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
 
     if (isArithmetic(op.op) || isComparison(op.op)) {
         if (base < 0) return;
-        binary(d, op, operands, base, count);
+        binary(d, op, operands, base, height, count);
         return;
+    }
+    // A load pushed before two loads and their operator: s + i * j.
+    Place third;
+    if (count == 2 && load(p, height, third)) {
+        const DecodedOp& after = m_ops[m_ops[p].next];
+        if (after.kind < DecodedKind::Undefined && (isArithmetic(after.op) || isComparison(after.op))) {
+            d.pushesFirst = true;
+            d.pushed = loads[0];
+            binary(d, after, {loads[1], third}, height + 1, height, 3);
+            return;
+        }
     }
     if (is(op, Op::SwapTEXT)) {
         if (base < 0) return;
@@ -411,6 +426,10 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code,
             threadJump(ops, at);
         for (DecodedOp& d : ops) {
             if (d.kind >= DecodedKind::Undefined) continue;
+            // A conversion of a constant to its own type changes nothing.
+            if ((is(d, Op::CInt) && is(ops[d.next], Op::ToInt)) ||
+                (is(d, Op::CFloat) && is(ops[d.next], Op::ToFloat)))
+                d.next = ops[d.next].next;
             if (d.op != static_cast<std::uint8_t>(Op::Call) &&
                 d.op != static_cast<std::uint8_t>(Op::Array) &&
                 d.op != static_cast<std::uint8_t>(Op::CallBI))
@@ -421,6 +440,7 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code,
             if (heights[at] != kUnknownHeight) translator.translate(at, heights[at]);
         for (std::uint32_t at = 0; at < size; ++at)
             joinPairs(ops, at);
+
     }
     // Every plain comparison as the outcomes it holds for.
     for (DecodedOp& d : ops)

@@ -23,10 +23,10 @@ enum class DecodedKind : std::uint8_t {
     // translation found it, has the room the instructions would take, and the operands have the
     // types of the fast case; anything else runs the first instruction alone, so the effect is
     // always that of the instructions one by one.
-    Arith,          // a, b, Add..Mod, the result pushed: int or float
-    ArithStore,     // a, b, Add..Mod, SetL or SetG z, Pop
-    Compare,        // a, b, Eq..GTE, the int 1 or 0 pushed
-    CompareBranch,  // a, b, Eq..GTE, JmpZ or JmpNZ t
+    Arith,          // [load], a, b, Add..Mod, the result pushed: int or float
+    ArithStore,     // [load], a, b, Add..Mod, SetL or SetG z, Pop
+    Compare,        // [load], a, b, Eq..GTE, the int 1 or 0 pushed
+    CompareBranch,  // [load], a, b, Eq..GTE, JmpZ or JmpNZ t
     Move,           // a, SetL or SetG z, Pop
     Step,           // IncLA/DecLA/IncLB/DecLB/IncGA/DecGA/IncGB/DecGB z, Pop
     IndexLoad,      // index, Array, GetL or GetG z, the element pushed
@@ -73,6 +73,14 @@ struct DecodedOp {
     std::int32_t height = 0;        // the stack height above the frame where it starts
     std::int32_t after = 0;         // ... and where it ends
     std::int32_t room = 0;          // the most Values above `height` its instructions push
+    // The same three as byte offsets from the frame: where the stack top must be, how far the
+    // stack must reach, where the top is left.
+    std::intptr_t topBytes = 0;
+    std::intptr_t reachBytes = 0;
+    std::intptr_t afterBytes = 0;
+    // Arith, ArithStore, Compare, CompareBranch: a load pushed first, before the two operands
+    // (the `s` of `s + i * j`), which stays on the stack below the result.
+    bool pushesFirst = false;
     // Step: +1 or -1. Return: the Values of PopN.
     // CallLink: Link's n. Return: Ret's n.
     std::int32_t delta = 0;
@@ -84,6 +92,7 @@ struct DecodedOp {
     Place a;  // the left operand; the index of IndexLoad and IndexStore; Return's value
     Place b;  // the right operand; the value IndexStore stores; where IndexLoad's element goes
     Place d;  // where the result goes; Move's and Step's cell; the array's cell 0 of an index
+    Place pushed;  // what pushesFirst pushes
 };
 
 struct DecodedCode {

@@ -32,6 +32,17 @@ std::string opName(Op op) {
     return std::string(opcodeName(op));
 }
 
+// Two ints, tested at once: the int tag is 0.
+bool bothInts(const Value& a, const Value& b) {
+    static_assert(static_cast<int>(Tag::Int) == 0);
+    return (static_cast<int>(a.tag) | static_cast<int>(b.tag)) == 0;
+}
+
+// A cell a number of bytes from another.
+Value* byteOffset(Value* from, std::intptr_t bytes) {
+    return reinterpret_cast<Value*>(reinterpret_cast<char*>(from) + bytes);
+}
+
 // How many Values the stack holds.
 std::int64_t stackHeight(const Value* base, const Value* sp) {
     return sp - base;
@@ -427,9 +438,19 @@ void Interpreter::execute() {
     // its cells is needed.
     auto frameOf = [&]() __attribute__((always_inline))->Value* {
         Value* frame = base + fp;
-        if (sp != frame + e->height || end - sp < e->room) [[unlikely]]
-            return nullptr;
+        if (sp != byteOffset(frame, e->topBytes) || byteOffset(frame, e->reachBytes) > end)
+            [[unlikely]] return nullptr;
         return frame;
+    };
+    // The load some of them push before their operands; false for a string, which takes the
+    // plain path so that its copy is shared.
+    auto pushFirst = [&](Value* frame) __attribute__((always_inline)) {
+        if (!e->pushesFirst) [[likely]]
+            return true;
+        const Value* first = e->pushed.in(frame);
+        if (isString(*first)) return false;
+        *sp = *first;
+        return true;
     };
     // Arithmetic on two ints, or on floats (an int meets a float as the float nearest to it,
     // as type agreement makes it); anything else takes the plain path. Each operator has its
@@ -440,10 +461,11 @@ void Interpreter::execute() {
         const Value a = *e->a.in(frame);
         const Value b = *e->b.in(frame);
         Value* d = e->d.in(frame);
-        if (isInt(a) && isInt(b)) [[likely]] {
+        if (bothInts(a, b)) [[likely]] {
+            if (!pushFirst(frame)) return false;
             if (toCell) releaseValue(m_pool, *d);
             *d = makeInt(zintra::intArithmetic(op, asInt(a), asInt(b)));
-            sp = frame + e->after;
+            sp = byteOffset(frame, e->afterBytes);
             pc = e->intOnward;
             return true;
         }
@@ -451,9 +473,10 @@ void Interpreter::execute() {
         if (!(isFloat(a) || isInt(a)) || !(isFloat(b) || isInt(b))) return false;
         const float x = isFloat(a) ? asFloat(a) : static_cast<float>(asInt(a));
         const float y = isFloat(b) ? asFloat(b) : static_cast<float>(asInt(b));
+        if (!pushFirst(frame)) return false;
         if (toCell) releaseValue(m_pool, *d);
         *d = makeFloat(floatArithmetic(op, x, y));
-        sp = frame + e->after;
+        sp = byteOffset(frame, e->afterBytes);
         pc = e->floatOnward;
         return true;
     };
@@ -855,17 +878,17 @@ swap:
 compare : {
     Value* frame = frameOf();
     int order = 0;
-    if (!frame || !orderOfOperands(frame, order)) goto plain;
+    if (!frame || !orderOfOperands(frame, order) || !pushFirst(frame)) goto plain;
     *e->d.in(frame) = makeInt(holds(e->outcomes, order) ? 1 : 0);
-    sp = frame + e->after;
+    sp = byteOffset(frame, e->afterBytes);
     pc = e->onward;
     goto next;
 }
 compareBranch : {
     Value* frame = frameOf();
     int order = 0;
-    if (!frame || !orderOfOperands(frame, order)) goto plain;
-    sp = frame + e->after;
+    if (!frame || !orderOfOperands(frame, order) || !pushFirst(frame)) goto plain;
+    sp = byteOffset(frame, e->afterBytes);
     pc = holds(e->branchOutcomes, order) ? e->onward : e->target;
     goto next;
 }
@@ -883,7 +906,7 @@ move : {
         releaseValue(m_pool, *cell);
         *cell = copy;
     }
-    sp = frame + e->after;
+    sp = byteOffset(frame, e->afterBytes);
     pc = e->onward;
     goto next;
 }
@@ -906,7 +929,7 @@ indexLoad : {
     const Value* element = elementOf(frame);
     if (!element) goto plain;
     *e->b.in(frame) = isString(*element) ? shareString(*element) : *element;
-    sp = frame + e->after;
+    sp = byteOffset(frame, e->afterBytes);
     pc = e->onward;
     goto next;
 }
@@ -918,7 +941,7 @@ indexStore : {
     const Value* value = e->b.in(frame);
     if (isString(*value) || isString(*element)) goto plain;
     *element = *value;
-    sp = frame + e->after;
+    sp = byteOffset(frame, e->afterBytes);
     pc = e->onward;
     goto next;
 }
@@ -939,7 +962,7 @@ returnOp : {
         e->after < e->height || !isString(*from) ? *from : shareString(*from);
     releaseValue(m_pool, m.m_result);
     m.m_result = value;
-    sp = frame + e->after;
+    sp = byteOffset(frame, e->afterBytes);
     while (sp > top)
         releaseValue(m_pool, *--sp);
     leave(n);
