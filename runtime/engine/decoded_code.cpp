@@ -137,8 +137,8 @@ class Translator {
         return fixedCell(&m_constants[static_cast<std::size_t>(m_constantAt[at])]);
     }
     bool arrayOf(DecodedOp& d, const DecodedOp& access, std::int32_t below) const;
-    void translateReturn(DecodedOp& d, std::int32_t height, std::int32_t after,
-                         std::int32_t room, std::uint32_t from);
+    void translateReturn(DecodedOp& d, std::int32_t height, std::int32_t after, std::int32_t room,
+                         std::uint32_t from);
     void binary(DecodedOp& d, const DecodedOp& op, const Place (&operands)[2], std::int32_t base,
                 std::int32_t height, std::int32_t room);
     void finish(DecodedOp& d, DecodedKind kind, std::int32_t height, std::int32_t after,
@@ -279,10 +279,10 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
     // i++; as a statement: the copy it pushes is popped at once.
     if (first >= Op::IncGA && first <= Op::DecLB) {
         if (!popsAfter(d.next) || !cell(d, height, d.d)) return;
-        d.delta = first == Op::IncGA || first == Op::IncLA || first == Op::IncGB ||
-                          first == Op::IncLB
-                      ? 1
-                      : -1;
+        d.delta =
+            first == Op::IncGA || first == Op::IncLA || first == Op::IncGB || first == Op::IncLB
+                ? 1
+                : -1;
         finish(d, DecodedKind::Step, height, height, 1, m_ops[d.next].next);
         return;
     }
@@ -306,7 +306,8 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
     const std::int32_t temporaries = 2 - count;
     Place operands[2];
     for (std::int32_t i = 0; i < 2; ++i)
-        operands[i] = i < temporaries ? frameSlot(height - temporaries + i) : loads[i - temporaries];
+        operands[i] =
+            i < temporaries ? frameSlot(height - temporaries + i) : loads[i - temporaries];
     const std::int32_t base = height - temporaries;
 
     if (isArithmetic(op.op) || isComparison(op.op)) {
@@ -318,7 +319,8 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
     Place third;
     if (count == 2 && load(p, height, third)) {
         const DecodedOp& after = m_ops[m_ops[p].next];
-        if (after.kind < DecodedKind::Undefined && (isArithmetic(after.op) || isComparison(after.op))) {
+        if (after.kind < DecodedKind::Undefined &&
+            (isArithmetic(after.op) || isComparison(after.op))) {
             d.pushesFirst = true;
             d.pushed = loads[0];
             binary(d, after, {loads[1], third}, height + 1, height, 3);
@@ -367,7 +369,6 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
         finish(d, DecodedKind::IndexLoad, height, below + 1, count, access.next);
         return;
     }
-
 }
 
 // Whether an entry holds the opcode, run alone or as the first of a register operation.
@@ -410,9 +411,8 @@ void joinPairs(std::vector<DecodedOp>& ops, std::uint32_t at) {
 
 }  // namespace
 
-DecodedCode decodeCode(std::span<const std::uint8_t> code,
-                       std::span<const std::uint8_t> floatTable, std::span<Value> globals,
-                       bool translate) {
+DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::uint8_t> floatTable,
+                       std::span<Value> globals, bool translate) {
     const auto size = static_cast<std::uint32_t>(code.size());
     DecodedCode decoded;
     std::vector<DecodedOp>& ops = decoded.ops;
@@ -440,7 +440,6 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code,
             if (heights[at] != kUnknownHeight) translator.translate(at, heights[at]);
         for (std::uint32_t at = 0; at < size; ++at)
             joinPairs(ops, at);
-
     }
     // Every plain comparison as the outcomes it holds for.
     for (DecodedOp& d : ops)

@@ -89,9 +89,9 @@ struct DecodedOp {
     // number of cells an index may reach from cell 0 (the globals, or the frame's height).
     std::int32_t first = 0;
     std::int32_t limit = 0;
-    Place a;  // the left operand; the index of IndexLoad and IndexStore; Return's value
-    Place b;  // the right operand; the value IndexStore stores; where IndexLoad's element goes
-    Place d;  // where the result goes; Move's and Step's cell; the array's cell 0 of an index
+    Place a;       // the left operand; the index of IndexLoad and IndexStore; Return's value
+    Place b;       // the right operand; the value IndexStore stores; where IndexLoad's element goes
+    Place d;       // where the result goes; Move's and Step's cell; the array's cell 0 of an index
     Place pushed;  // what pushesFirst pushes
 };
 
@@ -111,8 +111,7 @@ struct DecodedCode {
 // form one. The float table (4-byte little-endian entries) gives the float constants; a CFloat
 // whose index lies past it is never translated, nor a global past the cells given. Without
 // translate every entry stays plain: operands and successors only.
-DecodedCode decodeCode(std::span<const std::uint8_t> code,
-                       std::span<const std::uint8_t> floatTable, std::span<Value> globals,
-                       bool translate);
+DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::uint8_t> floatTable,
+                       std::span<Value> globals, bool translate);
 
 }  // namespace zintra

@@ -195,8 +195,8 @@ void Interpreter::execute() {
     const std::atomic<bool>& runFlag = m.m_runFlag;
     const bool checkBounds = m.m_checkBounds && m.m_lineTable;
 
-    // Handlers by decoded kind, each slot set by name. The runs whose operator picks their
-    // handler get theirs from a table of five (four for floats) further down instead.
+    // Handlers by decoded kind, each slot set by name. The register operations whose operator
+    // picks their handler get theirs from a table of five further down instead.
     std::array<void*, kDecodedKindCount> kindHandlers{};
     auto setOp = [&](Op op, void* handler) { kindHandlers[index(op)] = handler; };
     auto setRun = [&](DecodedKind kind, void* handler) { kindHandlers[index(kind)] = handler; };
@@ -302,12 +302,11 @@ void Interpreter::execute() {
         cannotDecode();
         return;
     }
-    // The handlers of the runs chosen by their operator.
+    // The handlers of the register operations chosen by their operator.
     const std::array<void*, 5> arithHandlers = {&&arithAdd, &&arithSub, &&arithMult, &&arithDiv,
                                                 &&arithMod};
-    const std::array<void*, 5> arithStoreHandlers = {&&arithStoreAdd, &&arithStoreSub,
-                                                     &&arithStoreMult, &&arithStoreDiv,
-                                                     &&arithStoreMod};
+    const std::array<void*, 5> arithStoreHandlers = {
+        &&arithStoreAdd, &&arithStoreSub, &&arithStoreMult, &&arithStoreDiv, &&arithStoreMod};
     // The kinds whose handler their operator picks, from their table above.
     std::array<void* const*, kDecodedKindCount> byOperator{};
     byOperator[index(DecodedKind::Arith)] = arithHandlers.data();
@@ -320,9 +319,10 @@ void Interpreter::execute() {
     for (std::size_t at = 0; at < entries; ++at) {
         const auto kind = static_cast<std::size_t>(decoded.ops[at].kind);
         // The translation gives each of these an operator from Add to Mod.
-        running[at] = byOperator[kind]
-                          ? byOperator[kind][decoded.ops[at].runOperator - static_cast<int>(Op::Add)]
-                          : kindHandlers[kind];
+        running[at] =
+            byOperator[kind]
+                ? byOperator[kind][decoded.ops[at].runOperator - static_cast<int>(Op::Add)]
+                : kindHandlers[kind];
     }
     const DecodedOp* const ops = decoded.ops.data();
     const std::array<void* const*, 2> rows = {stopping.data(), running.data()};
@@ -353,7 +353,8 @@ void Interpreter::execute() {
     // The frame or global cell an indexed opcode names, or null after reporting it.
     auto globalCell = [&]() __attribute__((always_inline))->Value* {
         if (checkBounds && k != 0 && m.indexOutside(true, e->operand, k, codeAddress(ops, e)))
-            [[unlikely]] return nullptr;
+            [[unlikely]]
+            return nullptr;
         const std::int64_t index = std::int64_t{e->operand} + k;
         if (index < 0 || index >= globalCount) [[unlikely]] {
             badGlobal(index, globalCount, codeAddress(ops, e));
@@ -363,7 +364,8 @@ void Interpreter::execute() {
     };
     auto frameCell = [&]() __attribute__((always_inline))->Value* {
         if (checkBounds && k != 0 && m.indexOutside(false, e->operand, k, codeAddress(ops, e)))
-            [[unlikely]] return nullptr;
+            [[unlikely]]
+            return nullptr;
         const std::int64_t index = std::int64_t{e->operand} + k + fp;
         if (index < 0 || index >= stackHeight(base, sp)) [[unlikely]] {
             badFrame(index, stackHeight(base, sp), codeAddress(ops, e));
@@ -439,12 +441,13 @@ void Interpreter::execute() {
     auto frameOf = [&]() __attribute__((always_inline))->Value* {
         Value* frame = base + fp;
         if (sp != byteOffset(frame, e->topBytes) || byteOffset(frame, e->reachBytes) > end)
-            [[unlikely]] return nullptr;
+            [[unlikely]]
+            return nullptr;
         return frame;
     };
     // The load some of them push before their operands; false for a string, which takes the
     // plain path so that its copy is shared.
-    auto pushFirst = [&](Value* frame) __attribute__((always_inline)) {
+    auto pushFirst = [&](Value * frame) __attribute__((always_inline)) {
         if (!e->pushesFirst) [[likely]]
             return true;
         const Value* first = e->pushed.in(frame);
@@ -481,7 +484,7 @@ void Interpreter::execute() {
         return true;
     };
     // The order of a register comparison's operands (ints, or floats as in arith), or false.
-    auto orderOfOperands = [&](Value* frame, int& order) __attribute__((always_inline)) {
+    auto orderOfOperands = [&](Value * frame, int& order) __attribute__((always_inline)) {
         const Value a = *e->a.in(frame);
         const Value b = *e->b.in(frame);
         if (isInt(a) && isInt(b)) [[likely]] {
@@ -495,11 +498,12 @@ void Interpreter::execute() {
     };
     // The element an index operand reaches in IndexLoad's or IndexStore's array, or null when
     // the index is no int or the element lies outside what the fast case may touch.
-    auto elementOf = [&](Value* frame) __attribute__((always_inline))->Value* {
+    auto elementOf = [&](Value * frame) __attribute__((always_inline))->Value* {
         const Value index = *e->a.in(frame);
         if (!isInt(index)) return nullptr;
         const std::int64_t cell = std::int64_t{e->first} + asInt(index);
-        if (static_cast<std::uint64_t>(cell) >= static_cast<std::uint64_t>(e->limit)) return nullptr;
+        if (static_cast<std::uint64_t>(cell) >= static_cast<std::uint64_t>(e->limit))
+            return nullptr;
         return e->d.in(frame) + cell;
     };
 
@@ -952,14 +956,12 @@ returnOp : {
     if (!frame) goto plain;
     const std::int64_t n = e->count;
     Value* top = frame + e->after - e->delta;
-    if (top - base < 2 + n || top[-1].tag != Tag::FrameLink ||
-        top[-2].tag != Tag::ReturnAddress)
+    if (top - base < 2 + n || top[-1].tag != Tag::FrameLink || top[-2].tag != Tag::ReturnAddress)
         goto plain;
     const Value* from = e->a.in(frame);
     // A temporary moves into the result cell; a load of a place (which PopN may release) is
     // a copy.
-    const Value value =
-        e->after < e->height || !isString(*from) ? *from : shareString(*from);
+    const Value value = e->after < e->height || !isString(*from) ? *from : shareString(*from);
     releaseValue(m_pool, m.m_result);
     m.m_result = value;
     sp = byteOffset(frame, e->afterBytes);

@@ -120,7 +120,8 @@ int successors(const DecodedOp& d, std::uint32_t codeSize, std::uint32_t (&out)[
 
 class HeightWalker {
   public:
-    HeightWalker(std::span<const DecodedOp> ops) : m_ops(ops), m_heights(ops.size(), kUnknownHeight) {}
+    HeightWalker(std::span<const DecodedOp> ops)
+        : m_ops(ops), m_heights(ops.size(), kUnknownHeight) {}
 
     // Follows one function from its first address; on a conflict, forgets all it found there.
     void walk(std::uint32_t entry, std::int32_t height) {

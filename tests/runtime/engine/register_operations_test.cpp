@@ -18,18 +18,18 @@ DecodedKind plain(Op op) {
 
 TEST(DecodedCode, TranslatesWhereTheHeightIsKnownAndKeepsEveryAddressDecodable) {
     const std::vector<std::uint8_t> code = {
-        0,  0, 0, 0, 5,   // 0: CInt 5 (frame cell 0)
-        10, 0, 0,         // 5: GetL 0
-        0,  0, 0, 0, 10,  // 8: CInt 10
-        32,               // 13: LT
-        37, 0, 33,        // 14: JmpZ 33
-        10, 0, 0,         // 17: GetL 0
-        0,  0, 0, 0, 7,   // 20: CInt 7
-        25,               // 25: Mod
-        11, 0, 0,         // 26: SetL 0
-        44,               // 29: Pop
-        36, 0, 5,         // 30: Jmp 5
-        48,               // 33: Halt
+        0,  0, 0,  0, 5,   // 0: CInt 5 (frame cell 0)
+        10, 0, 0,          // 5: GetL 0
+        0,  0, 0,  0, 10,  // 8: CInt 10
+        32,                // 13: LT
+        37, 0, 33,         // 14: JmpZ 33
+        10, 0, 0,          // 17: GetL 0
+        0,  0, 0,  0, 7,   // 20: CInt 7
+        25,                // 25: Mod
+        11, 0, 0,          // 26: SetL 0
+        44,                // 29: Pop
+        36, 0, 5,          // 30: Jmp 5
+        48,                // 33: Halt
     };
     const DecodedCode decoded = decodeCode(code, {}, {}, true);
     const std::vector<DecodedOp>& ops = decoded.ops;
@@ -62,25 +62,25 @@ TEST(DecodedCode, TranslatesWhereTheHeightIsKnownAndKeepsEveryAddressDecodable) 
 
 TEST(DecodedCode, CodeReachedAtTwoHeightsStaysPlain) {
     const std::vector<std::uint8_t> code = {
-        0, 0, 0, 0, 1,  // 0: CInt 1
-        37, 0, 13,      // 5: JmpZ 13 (reached with nothing on the stack)
-        0, 0, 0, 0, 2,  // 8: CInt 2 (and then with one Value)
-        0, 0, 0, 0, 3,  // 13: CInt 3
-        0, 0, 0, 0, 4,  // 18: CInt 4
-        21,             // 23: Add
-        48,             // 24: Halt
+        0,  0, 0,  0, 1,  // 0: CInt 1
+        37, 0, 13,        // 5: JmpZ 13 (reached with nothing on the stack)
+        0,  0, 0,  0, 2,  // 8: CInt 2 (and then with one Value)
+        0,  0, 0,  0, 3,  // 13: CInt 3
+        0,  0, 0,  0, 4,  // 18: CInt 4
+        21,               // 23: Add
+        48,               // 24: Halt
     };
     EXPECT_EQ(decodeCode(code, {}, {}, true).ops[13].kind, plain(Op::CInt));
     // With a Pop after CInt 2 both ways reach the loads with nothing on the stack.
     const std::vector<std::uint8_t> balanced = {
-        0, 0, 0, 0, 1,  // 0: CInt 1
-        37, 0, 14,      // 5: JmpZ 14
-        0, 0, 0, 0, 2,  // 8: CInt 2
-        44,             // 13: Pop
-        0, 0, 0, 0, 3,  // 14: CInt 3
-        0, 0, 0, 0, 4,  // 19: CInt 4
-        21,             // 24: Add
-        48,             // 25: Halt
+        0,  0, 0,  0, 1,  // 0: CInt 1
+        37, 0, 14,        // 5: JmpZ 14
+        0,  0, 0,  0, 2,  // 8: CInt 2
+        44,               // 13: Pop
+        0,  0, 0,  0, 3,  // 14: CInt 3
+        0,  0, 0,  0, 4,  // 19: CInt 4
+        21,               // 24: Add
+        48,               // 25: Halt
     };
     EXPECT_EQ(decodeCode(balanced, {}, {}, true).ops[14].kind, DecodedKind::Arith);
 }
@@ -97,15 +97,15 @@ TEST(DecodedCode, JumpChainsAreFollowedOnlyThroughGoodTargets) {
 
 TEST(DecodedCode, ARegisterOperationGoesOnPastAJumpThatFollowsIt) {
     const std::vector<std::uint8_t> code = {
-        0,  0, 0, 0, 0,  // 0: CInt 0 (frame cell 0)
-        0,  0, 0, 0, 1,  // 5: CInt 1
-        11, 0, 0,        // 10: SetL 0
-        44,              // 13: Pop
-        36, 0, 17,       // 14: Jmp 17
-        0,  0, 0, 0, 2,  // 17: CInt 2
-        11, 0, 0,        // 22: SetL 0
-        44,              // 25: Pop
-        36, 0, 200,      // 26: Jmp 200 (bad)
+        0,  0, 0,   0, 0,  // 0: CInt 0 (frame cell 0)
+        0,  0, 0,   0, 1,  // 5: CInt 1
+        11, 0, 0,          // 10: SetL 0
+        44,                // 13: Pop
+        36, 0, 17,         // 14: Jmp 17
+        0,  0, 0,   0, 2,  // 17: CInt 2
+        11, 0, 0,          // 22: SetL 0
+        44,                // 25: Pop
+        36, 0, 200,        // 26: Jmp 200 (bad)
     };
     const std::vector<DecodedOp> ops = decodeCode(code, {}, {}, true).ops;
     EXPECT_EQ(ops[5].kind, DecodedKind::Move);
