@@ -126,9 +126,20 @@ class Interpreter {
     [[gnu::cold, gnu::noinline]] void badTarget(Op op, std::uint32_t target, std::uint32_t at);
     [[gnu::cold, gnu::noinline]] void cannotDecode();
 
+    // The decoded code, made by decode() outside execute(): a call there that passes arguments
+    // on the stack gives the loop a frame pointer, and GCC then keeps the stack pointer and the
+    // frame in memory instead of registers.
+    [[gnu::noinline]] void decode(bool translate);
+
     Machine& m;
     MemoryPool& m_pool;
+    DecodedCode m_decoded;
 };
+
+void Interpreter::decode(bool translate) {
+    m_decoded = decodeCode(m.m_applet.code(), m.m_applet.floatTable(), m.m_applet.globalCells(),
+                           translate);
+}
 
 // The copy a Get, Set or increment makes of a string: one more owner of the same text.
 Value Interpreter::shareString(const Value& v) {
@@ -284,7 +295,6 @@ void Interpreter::execute() {
     // block without a branch. About a hundred bytes an address: the header may declare 64 MiB of
     // code, so the decoded form is bounded, and not getting it is the loader's failure to
     // allocate.
-    DecodedCode decoded;
     std::vector<void*> running;
     std::vector<void*> stopping;
     const std::size_t entries = std::size_t{codeSize} + 1;
@@ -294,8 +304,7 @@ void Interpreter::execute() {
     }
     try {
         // The register operations reach array elements without the bounds check.
-        decoded = decodeCode(codeSpan, m.m_applet.floatTable(), globalSpan,
-                             m.m_translation && !checkBounds);
+        decode(m.m_translation && !checkBounds);
         running.resize(entries);
         stopping.assign(entries, &&stopped);
     } catch (const std::bad_alloc&) {
@@ -317,14 +326,14 @@ void Interpreter::execute() {
         if ((kindHandlers[kind] == nullptr) == (byOperator[kind] == nullptr))
             handlerTableFault(kind);
     for (std::size_t at = 0; at < entries; ++at) {
-        const auto kind = static_cast<std::size_t>(decoded.ops[at].kind);
+        const auto kind = static_cast<std::size_t>(m_decoded.ops[at].kind);
         // The translation gives each of these an operator from Add to Mod.
         running[at] =
             byOperator[kind]
-                ? byOperator[kind][decoded.ops[at].runOperator - static_cast<int>(Op::Add)]
+                ? byOperator[kind][m_decoded.ops[at].runOperator - static_cast<int>(Op::Add)]
                 : kindHandlers[kind];
     }
-    const DecodedOp* const ops = decoded.ops.data();
+    const DecodedOp* const ops = m_decoded.ops.data();
     const std::array<void* const*, 2> rows = {stopping.data(), running.data()};
 
     Value* base = m.m_stackBase;
