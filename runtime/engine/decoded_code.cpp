@@ -2,6 +2,7 @@
 // instructions into register operations.
 #include "runtime/engine/decoded_code.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "core/applet_format.h"
@@ -65,6 +66,10 @@ DecodedOp decodeOne(std::span<const std::uint8_t> code, std::uint32_t at) {
 
 bool is(const DecodedOp& d, Op op) {
     return d.kind == static_cast<DecodedKind>(op);
+}
+
+bool isPlainArithmetic(const DecodedOp& d) {
+    return d.kind < DecodedKind::Undefined && isArithmetic(d.op);
 }
 
 // A Jmp to a well-formed Jmp jumps on to that one's target; a chain is followed a few links.
@@ -222,15 +227,34 @@ void Translator::binary(DecodedOp& d, const DecodedOp& op, const Place (&operand
         finish(d, DecodedKind::Compare, height, base + 1, loads, op.next);
         return;
     }
+    // A second operator on the result: one that folds it into the value pushed first, or one
+    // with a load on its right.
+    std::uint32_t rest = op.next;
+    std::int32_t reach = loads;
+    Place right;
+    if (d.pushesFirst && isPlainArithmetic(m_ops[rest])) {
+        d.chainOperator = m_ops[rest].op;
+        d.c = d.pushed;
+        d.foldsFirst = true;
+        d.pushesFirst = false;
+        --base;
+        rest = m_ops[rest].next;
+    } else if (load(rest, height, right) && isPlainArithmetic(m_ops[m_ops[rest].next])) {
+        d.chainOperator = m_ops[m_ops[rest].next].op;
+        d.c = right;
+        reach = std::max(reach, base + 2 - height);
+        rest = m_ops[m_ops[rest].next].next;
+    }
+    const DecodedOp& after = m_ops[rest];
     Place store;
-    if ((is(then, Op::SetL) || is(then, Op::SetG)) && popsAfter(then.next) &&
-        cell(then, base, store)) {
+    if ((is(after, Op::SetL) || is(after, Op::SetG)) && popsAfter(after.next) &&
+        cell(after, base, store)) {
         d.d = store;
-        finish(d, DecodedKind::ArithStore, height, base, loads, m_ops[then.next].next);
+        finish(d, DecodedKind::ArithStore, height, base, reach, m_ops[after.next].next);
         return;
     }
     d.d = frameSlot(base);
-    finish(d, DecodedKind::Arith, height, base + 1, loads, op.next);
+    finish(d, DecodedKind::Arith, height, base + 1, reach, rest);
     // A ToInt after an int result, or a ToFloat after a float one, changes nothing.
     if (is(m_ops[d.onward], Op::ToInt)) d.intOnward = past(m_ops[d.onward].next);
     if (is(m_ops[d.onward], Op::ToFloat)) d.floatOnward = past(m_ops[d.onward].next);

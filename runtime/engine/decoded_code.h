@@ -23,8 +23,8 @@ enum class DecodedKind : std::uint8_t {
     // translation found it, has the room the instructions would take, and the operands have the
     // types of the fast case; anything else runs the first instruction alone, so the effect is
     // always that of the instructions one by one.
-    Arith,          // [load], a, b, Add..Mod, the result pushed: int or float
-    ArithStore,     // [load], a, b, Add..Mod, SetL or SetG z, Pop
+    Arith,          // [load], a, b, Add..Mod, [load, Add..Mod], the result pushed
+    ArithStore,     // [load], a, b, Add..Mod, [load, Add..Mod], SetL or SetG z, Pop
     Compare,        // [load], a, b, Eq..GTE, the int 1 or 0 pushed
     CompareBranch,  // [load], a, b, Eq..GTE, JmpZ or JmpNZ t
     Move,           // a, SetL or SetG z, Pop
@@ -81,6 +81,11 @@ struct DecodedOp {
     // Arith, ArithStore, Compare, CompareBranch: a load pushed first, before the two operands
     // (the `s` of `s + i * j`), which stays on the stack below the result.
     bool pushesFirst = false;
+    // Arith and ArithStore: a second operator applied to the result, with the load `c` on its
+    // right (i * j % 7), or with foldsFirst the value pushed first on its left (s + i * j),
+    // whose slot the result then takes.
+    std::uint8_t chainOperator = 0;
+    bool foldsFirst = false;
     // Step: +1 or -1. Return: the Values of PopN.
     // CallLink: Link's n. Return: Ret's n.
     std::int32_t delta = 0;
@@ -93,6 +98,7 @@ struct DecodedOp {
     Place b;       // the right operand; the value IndexStore stores; where IndexLoad's element goes
     Place d;       // where the result goes; Move's and Step's cell; the array's cell 0 of an index
     Place pushed;  // what pushesFirst pushes
+    Place c;       // the other operand of chainOperator
 };
 
 struct DecodedCode {

@@ -137,8 +137,8 @@ class Interpreter {
 };
 
 void Interpreter::decode(bool translate) {
-    m_decoded = decodeCode(m.m_applet.code(), m.m_applet.floatTable(), m.m_applet.globalCells(),
-                           translate);
+    m_decoded =
+        decodeCode(m.m_applet.code(), m.m_applet.floatTable(), m.m_applet.globalCells(), translate);
 }
 
 // The copy a Get, Set or increment makes of a string: one more owner of the same text.
@@ -473,21 +473,37 @@ void Interpreter::execute() {
         const Value a = *e->a.in(frame);
         const Value b = *e->b.in(frame);
         Value* d = e->d.in(frame);
+        const auto chain = static_cast<Op>(e->chainOperator);
         if (bothInts(a, b)) [[likely]] {
+            std::int32_t r = zintra::intArithmetic(op, asInt(a), asInt(b));
+            if (e->chainOperator != 0) {
+                // An int result meeting no int is converted by the plain path.
+                const Value c = *e->c.in(frame);
+                if (!isInt(c)) return false;
+                r = e->foldsFirst ? intArithmetic(e->chainOperator, asInt(c), r)
+                                  : intArithmetic(e->chainOperator, r, asInt(c));
+            }
             if (!pushFirst(frame)) return false;
             if (toCell) releaseValue(m_pool, *d);
-            *d = makeInt(zintra::intArithmetic(op, asInt(a), asInt(b)));
+            *d = makeInt(r);
             sp = byteOffset(frame, e->afterBytes);
             pc = e->intOnward;
             return true;
         }
         if constexpr (decltype(op)::value == Op::Mod) return false;
         if (!(isFloat(a) || isInt(a)) || !(isFloat(b) || isInt(b))) return false;
-        const float x = isFloat(a) ? asFloat(a) : static_cast<float>(asInt(a));
-        const float y = isFloat(b) ? asFloat(b) : static_cast<float>(asInt(b));
+        float r = floatArithmetic(op, isFloat(a) ? asFloat(a) : static_cast<float>(asInt(a)),
+                                  isFloat(b) ? asFloat(b) : static_cast<float>(asInt(b)));
+        if (e->chainOperator != 0) {
+            // The second operator meets a float result: an int or a float, never Mod.
+            const Value c = *e->c.in(frame);
+            if (chain == Op::Mod || !(isFloat(c) || isInt(c))) return false;
+            const float y = isFloat(c) ? asFloat(c) : static_cast<float>(asInt(c));
+            r = e->foldsFirst ? floatArithmetic(chain, y, r) : floatArithmetic(chain, r, y);
+        }
         if (!pushFirst(frame)) return false;
         if (toCell) releaseValue(m_pool, *d);
-        *d = makeFloat(floatArithmetic(op, x, y));
+        *d = makeFloat(r);
         sp = byteOffset(frame, e->afterBytes);
         pc = e->floatOnward;
         return true;
