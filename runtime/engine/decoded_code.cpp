@@ -1,8 +1,13 @@
-// Decoding the code once: operands, successors, jump chains and fused runs.
+// Decoding the code once: operands, successors, jump chains, and the translation of the stack
+// instructions into register operations.
 #include "runtime/engine/decoded_code.h"
+
+#include <algorithm>
+#include <bit>
 
 #include "core/applet_format.h"
 #include "core/opcodes.h"
+#include "runtime/engine/stack_heights.h"
 
 namespace zintra {
 
@@ -63,191 +68,8 @@ bool is(const DecodedOp& d, Op op) {
     return d.kind == static_cast<DecodedKind>(op);
 }
 
-// A CFloat whose entry exists in the float table; its bits, as the operand of a fused run.
-bool isFloatConstant(const DecodedOp& d, std::span<const std::uint8_t> floats, std::int32_t& bits) {
-    if (!is(d, Op::CFloat) || static_cast<std::size_t>(d.operand) >= floats.size() / 4)
-        return false;
-    bits = static_cast<std::int32_t>(
-        readU32LE(floats.data() + 4 * static_cast<std::size_t>(d.operand)));
-    return true;
-}
-
-bool isFloatArithmetic(const DecodedOp& d) {
-    return d.kind < DecodedKind::Undefined && isArithmetic(d.op) &&
-           d.op != static_cast<std::uint8_t>(Op::Mod);
-}
-
-// A run ending in the operator c, taken further when the result is stored in a local and popped.
-// The right side is a constant (setRight: setConstant) or a second local (setSecondLocal).
-void fuseArithmetic(std::vector<DecodedOp>& ops, DecodedOp& d, DecodedKind pushing,
-                    DecodedKind storing, void (DecodedOp::*setRight)(std::int32_t),
-                    std::int32_t right, const DecodedOp& c) {
-    const DecodedOp& store = ops[c.next];
-    const bool stored = is(store, Op::SetL) && is(ops[store.next], Op::Pop);
-    d.kind = stored ? storing : pushing;
-    (d.*setRight)(right);
-    d.setRunOperator(c.op);
-    d.onward = stored ? ops[store.next].next : c.next;
-    if (stored) d.setStoreLocal(store.operand);
-}
-
-// Fuses the run that starts at ops[at], when there is one. Every entry is already plain.
-void fuse(std::vector<DecodedOp>& ops, std::uint32_t at, std::span<const std::uint8_t> floats) {
-    DecodedOp& d = ops[at];
-    if (d.kind >= DecodedKind::Undefined) return;
-    const DecodedOp& b = ops[d.next];
-    // A run's kind, where it goes on, and its operator when it has one.
-    auto fuseTo = [&](DecodedKind kind, std::uint32_t onward, std::uint8_t runOperator = 0) {
-        d.kind = kind;
-        d.onward = onward;
-        d.setRunOperator(runOperator);
-    };
-    switch (static_cast<Op>(d.op)) {
-        case Op::SetL:
-        case Op::SetG:
-            if (is(b, Op::Pop))
-                fuseTo(d.op == static_cast<std::uint8_t>(Op::SetL) ? DecodedKind::SetLPop
-                                                                   : DecodedKind::SetGPop,
-                       b.next);
-            break;
-        case Op::IncLA:
-        case Op::IncLB:
-        case Op::DecLA:
-        case Op::DecLB:
-        case Op::IncGA:
-        case Op::IncGB:
-        case Op::DecGA:
-        case Op::DecGB: {
-            if (!is(b, Op::Pop)) break;
-            const Op op = static_cast<Op>(d.op);
-            const bool up =
-                op == Op::IncLA || op == Op::IncLB || op == Op::IncGA || op == Op::IncGB;
-            const bool local =
-                op == Op::IncLA || op == Op::IncLB || op == Op::DecLA || op == Op::DecLB;
-            fuseTo(local ? DecodedKind::StepLPop : DecodedKind::StepGPop, b.next);
-            d.setStep(up ? 1 : -1);
-            break;
-        }
-        case Op::GetL:
-        case Op::GetG: {
-            const bool local = d.op == static_cast<std::uint8_t>(Op::GetL);
-            const DecodedOp& c = ops[b.next];
-            const bool cPlain = b.kind < DecodedKind::Undefined && c.kind < DecodedKind::Undefined;
-            if (is(b, Op::CInt) && cPlain && isComparison(c.op)) {
-                const DecodedOp& j = ops[c.next];
-                if (!is(j, Op::JmpZ) || static_cast<std::uint32_t>(j.operand) >= ops.size() - 1)
-                    break;
-                fuseTo(local ? DecodedKind::CompareLJump : DecodedKind::CompareGJump, j.next, c.op);
-                d.setConstant(b.operand);
-                d.setJumpTarget(static_cast<std::uint32_t>(j.operand));
-                break;
-            }
-            if (!local) break;
-            std::int32_t bits = 0;
-            if (isFloatConstant(b, floats, bits) && c.kind < DecodedKind::Undefined) {
-                if (isFloatArithmetic(c)) {
-                    fuseTo(DecodedKind::GetLArithFloat, c.next, c.op);
-                    d.setFloatBits(bits);
-                } else if (isComparison(c.op) && is(ops[c.next], Op::JmpZ) &&
-                           static_cast<std::uint32_t>(ops[c.next].operand) < ops.size() - 1) {
-                    fuseTo(DecodedKind::CompareLFloatJump, ops[c.next].next, c.op);
-                    d.setFloatBits(bits);
-                    d.setJumpTarget(static_cast<std::uint32_t>(ops[c.next].operand));
-                }
-                break;
-            }
-            if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
-                fuseTo(DecodedKind::ArithL, b.next, b.op);
-            else if (is(b, Op::CInt) && cPlain && isArithmetic(c.op))
-                fuseArithmetic(ops, d, DecodedKind::GetLArithConst,
-                               DecodedKind::GetLArithConstSetLPop, &DecodedOp::setConstant,
-                               b.operand, c);
-            else if (is(b, Op::GetL) && cPlain && isArithmetic(c.op))
-                fuseArithmetic(ops, d, DecodedKind::GetLGetLArith,
-                               DecodedKind::GetLGetLArithSetLPop, &DecodedOp::setSecondLocal,
-                               b.operand, c);
-            else if (is(b, Op::GetL)) {
-                fuseTo(DecodedKind::GetLGetL, b.next);
-                d.setSecondLocal(b.operand);
-            } else if (is(b, Op::CInt)) {
-                fuseTo(DecodedKind::GetLConst, b.next);
-                d.setConstant(b.operand);
-            } else if (is(b, Op::Array) && is(c, Op::GetG)) {
-                fuseTo(DecodedKind::GetLIndexedG, c.next);
-                d.setArrayBase(c.operand);
-            } else if (is(b, Op::SetRet)) {
-                fuseTo(DecodedKind::GetLSetRet, b.next);
-            }
-            break;
-        }
-        case Op::SwapTEXT: {
-            const DecodedOp& c = ops[b.next];
-            if (is(b, Op::Array) && is(c, Op::SetG) && is(ops[c.next], Op::Pop)) {
-                fuseTo(DecodedKind::SwapIndexedSetGPop, ops[c.next].next);
-                d.setArrayBase(c.operand);
-            }
-            break;
-        }
-        case Op::Call: {
-            const auto target = static_cast<std::uint32_t>(d.operand);
-            if (target < ops.size() - 1 && is(ops[target], Op::Link)) {
-                fuseTo(DecodedKind::CallLink, ops[target].next);
-                d.setArgumentCount(ops[target].operand);
-            }
-            break;
-        }
-        case Op::UnLink:
-            if (is(b, Op::Ret)) {
-                fuseTo(DecodedKind::UnLinkRet, 0);
-                d.setArgumentCount(b.operand);
-            }
-            break;
-        case Op::Add:
-        case Op::Sub:
-        case Op::Mult:
-        case Op::Div:
-        case Op::Mod:
-            if (is(b, Op::SetL) && is(ops[b.next], Op::Pop)) {
-                fuseTo(DecodedKind::ArithSetLPop, ops[b.next].next, d.op);
-                d.setStoreLocal(b.operand);
-            }
-            break;
-        case Op::CString:
-            if (is(b, Op::Add)) fuseTo(DecodedKind::AppendLiteral, b.next);
-            break;
-        case Op::ToString:
-            if (is(b, Op::Add)) fuseTo(DecodedKind::AppendInt, b.next);
-            break;
-        case Op::CInt:
-            if (b.kind < DecodedKind::Undefined && isArithmetic(b.op))
-                fuseTo(DecodedKind::ArithConst, b.next, b.op);
-            break;
-        case Op::CFloat: {
-            std::int32_t bits = 0;
-            if (isFloatConstant(d, floats, bits) && isFloatArithmetic(b)) {
-                const DecodedOp& store = ops[b.next];
-                if (is(store, Op::SetL) && is(ops[store.next], Op::Pop)) {
-                    fuseTo(DecodedKind::ArithFloatConstSetLPop, ops[store.next].next, b.op);
-                    d.setStoreLocal(store.operand);
-                } else {
-                    fuseTo(DecodedKind::ArithFloatConst, b.next, b.op);
-                }
-                d.setFloatBits(bits);
-            }
-            break;
-        }
-        case Op::Array:
-            if (is(b, Op::GetG)) {
-                fuseTo(DecodedKind::ArrayGetG, b.next);
-                d.setArrayBase(b.operand);
-            } else if (is(b, Op::SetG) && is(ops[b.next], Op::Pop)) {
-                fuseTo(DecodedKind::ArraySetGPop, ops[b.next].next);
-                d.setArrayBase(b.operand);
-            }
-            break;
-        default:
-            break;
-    }
+bool isPlainArithmetic(const DecodedOp& d) {
+    return d.kind < DecodedKind::Undefined && isArithmetic(d.op);
 }
 
 // A Jmp to a well-formed Jmp jumps on to that one's target; a chain is followed a few links.
@@ -263,13 +85,7 @@ void threadJump(std::vector<DecodedOp>& ops, std::uint32_t at) {
     }
 }
 
-// The fused runs whose fast case always leaves an int on the stack.
-bool producesInt(DecodedKind kind) {
-    return kind == DecodedKind::ArithL || kind == DecodedKind::ArithConst ||
-           kind == DecodedKind::GetLArithConst || kind == DecodedKind::GetLGetLArith;
-}
-
-// Where a run goes on, skipping a well-formed Jmp found there (its chain already followed): a
+// Where a path goes on, skipping a well-formed Jmp found there (its chain already followed): a
 // Jmp does nothing but move on.
 std::uint32_t pastJump(const std::vector<DecodedOp>& ops, std::uint32_t at) {
     if (at < ops.size() - 1 && is(ops[at], Op::Jmp) &&
@@ -278,125 +94,381 @@ std::uint32_t pastJump(const std::vector<DecodedOp>& ops, std::uint32_t at) {
     return at;
 }
 
-// Joins a run to the one its successor starts. Every successor is final here, and the joined
-// run keeps its first instruction, so that its plain case is unchanged.
-void join(std::vector<DecodedOp>& ops, std::uint32_t at) {
-    DecodedOp& d = ops[at];
-    if (d.kind == DecodedKind::StepLPop) {
-        // The step of a for loop and its test: i++ then i < N.
-        const DecodedOp& test = ops[d.onward];
-        if (test.kind != DecodedKind::CompareLJump || test.operand != d.operand) return;
-        d.kind = DecodedKind::StepLCompareJump;
-        d.setConstant(test.constant());
-        d.setRunOperator(test.runOperator());
-        d.onward = test.onward;
-        d.setJumpTarget(test.jumpTarget());
-    } else if (is(d, Op::ToFloat)) {
-        const DecodedOp& run = ops[d.next];
-        if (run.kind != DecodedKind::ArithFloatConst &&
-            run.kind != DecodedKind::ArithFloatConstSetLPop)
+Place frameSlot(std::int32_t index) {
+    return {static_cast<std::intptr_t>(index) * static_cast<std::intptr_t>(sizeof(Value)),
+            ~std::uintptr_t{0}};
+}
+
+Place fixedCell(const Value* cell) {
+    return {reinterpret_cast<std::intptr_t>(cell), 0};
+}
+
+// Translates, at each address whose stack height is known, the instructions from there into one
+// register operation when they form one: up to two loads of places (a local below the height, a
+// global or a constant) that the operation names instead of pushing, the temporaries below them
+// for the operands they leave out, then the operator, and where its result goes.
+class Translator {
+  public:
+    Translator(std::vector<DecodedOp>& ops, std::span<const std::uint8_t> floats,
+               std::span<Value> globals, std::vector<Value>& constants)
+        : m_ops(ops),
+          m_floats(floats),
+          m_globals(globals),
+          m_constants(constants),
+          m_constantAt(ops.size(), -1) {
+        // One constant for each constant instruction and the 0 of SetRet0, reserved at once so
+        // that the Places pointing into them stay valid.
+        std::size_t count = 1;
+        for (const DecodedOp& d : ops)
+            if (is(d, Op::CInt) || is(d, Op::CFloat)) ++count;
+        m_constants.reserve(count);
+        m_constants.push_back(makeInt(0));
+    }
+
+    void translate(std::uint32_t at, std::int32_t height);
+
+  private:
+    bool load(std::uint32_t at, std::int32_t height, Place& place);
+    bool cell(const DecodedOp& d, std::int32_t below, Place& place) const;
+    bool popsAfter(std::uint32_t at) const { return is(m_ops[at], Op::Pop); }
+    std::uint32_t past(std::uint32_t at) const { return pastJump(m_ops, at); }
+    // The constant a load at `at` pushes, one for each address: the reserved room is never
+    // outgrown, so no Place moves.
+    Place constant(std::uint32_t at, const Value& v) {
+        if (m_constantAt[at] < 0) {
+            m_constantAt[at] = static_cast<std::int32_t>(m_constants.size());
+            m_constants.push_back(v);
+        }
+        return fixedCell(&m_constants[static_cast<std::size_t>(m_constantAt[at])]);
+    }
+    bool arrayOf(DecodedOp& d, const DecodedOp& access, std::int32_t below) const;
+    void translateReturn(DecodedOp& d, std::int32_t height, std::int32_t after, std::int32_t room,
+                         std::uint32_t from);
+    void binary(DecodedOp& d, const DecodedOp& op, const Place (&operands)[2], std::int32_t base,
+                std::int32_t height, std::int32_t room);
+    void finish(DecodedOp& d, DecodedKind kind, std::int32_t height, std::int32_t after,
+                std::int32_t room, std::uint32_t onward);
+
+    std::vector<DecodedOp>& m_ops;
+    std::span<const std::uint8_t> m_floats;
+    std::span<Value> m_globals;
+    std::vector<Value>& m_constants;
+    std::vector<std::int32_t> m_constantAt;
+};
+
+// A load the operation can name: GetL of a local below the height, GetG, CInt, or a CFloat
+// found in the float table.
+bool Translator::load(std::uint32_t at, std::int32_t height, Place& place) {
+    const DecodedOp& d = m_ops[at];
+    if (is(d, Op::GetL) || is(d, Op::GetG)) return cell(d, height, place);
+    if (is(d, Op::CInt)) {
+        place = constant(at, makeInt(d.operand));
+        return true;
+    }
+    if (is(d, Op::CFloat) && static_cast<std::size_t>(d.operand) < m_floats.size() / 4) {
+        const std::uint32_t bits =
+            readU32LE(m_floats.data() + 4 * static_cast<std::size_t>(d.operand));
+        place = constant(at, makeFloat(std::bit_cast<float>(bits)));
+        return true;
+    }
+    return false;
+}
+
+// The cell a GetL, SetL, GetG, SetG or step names: a local below `below`, or a global.
+bool Translator::cell(const DecodedOp& d, std::int32_t below, Place& place) const {
+    const Op op = static_cast<Op>(d.op);
+    const bool local = op == Op::GetL || op == Op::SetL || op == Op::IncLA || op == Op::DecLA ||
+                       op == Op::IncLB || op == Op::DecLB;
+    if (local) {
+        if (d.operand >= below) return false;
+        place = frameSlot(d.operand);
+        return true;
+    }
+    if (static_cast<std::size_t>(d.operand) >= m_globals.size()) return false;
+    place = fixedCell(&m_globals[static_cast<std::size_t>(d.operand)]);
+    return true;
+}
+
+void Translator::finish(DecodedOp& d, DecodedKind kind, std::int32_t height, std::int32_t after,
+                        std::int32_t room, std::uint32_t onward) {
+    d.kind = kind;
+    d.height = height;
+    d.after = after;
+    d.room = room;
+    d.topBytes = static_cast<std::intptr_t>(height) * static_cast<std::intptr_t>(sizeof(Value));
+    d.reachBytes =
+        static_cast<std::intptr_t>(height + room) * static_cast<std::intptr_t>(sizeof(Value));
+    d.afterBytes = static_cast<std::intptr_t>(after) * static_cast<std::intptr_t>(sizeof(Value));
+    d.onward = past(onward);
+    d.intOnward = d.onward;
+    d.floatOnward = d.onward;
+}
+
+// An operator with its two operands; the result is pushed at `base`, stored into a cell, or
+// decides a branch.
+void Translator::binary(DecodedOp& d, const DecodedOp& op, const Place (&operands)[2],
+                        std::int32_t base, std::int32_t height, std::int32_t room) {
+    const std::int32_t loads = room;
+    const DecodedOp& then = m_ops[op.next];
+    d.a = operands[0];
+    d.b = operands[1];
+    d.runOperator = op.op;
+    if (isComparison(op.op)) {
+        d.outcomes = outcomesOf(op.op);
+        if ((is(then, Op::JmpZ) || is(then, Op::JmpNZ)) &&
+            static_cast<std::uint32_t>(then.operand) < m_ops.size() - 1) {
+            finish(d, DecodedKind::CompareBranch, height, base, loads, then.next);
+            d.target = past(static_cast<std::uint32_t>(then.operand));
+            // JmpNZ goes on when the comparison fails.
+            d.branchOutcomes = is(then, Op::JmpNZ) ? d.outcomes ^ 0b111 : d.outcomes;
             return;
-        d.takeRunOf(run);
-    } else if (d.kind == DecodedKind::GetLArithFloat) {
-        // x + y * 1.5: the operator after the run applies its result to the value below.
-        const DecodedOp& then = ops[d.onward];
-        if (!isFloatArithmetic(then)) return;
-        d.kind = DecodedKind::GetLArithFloatArith;
-        d.setFoldOperator(then.op);
-        d.onward = then.next;
-    } else if (d.kind == DecodedKind::ArithConst) {
-        // s = s + i % 7: the constant's operator, then the one that folds it into the value
-        // below, stored.
-        const DecodedOp& fold = ops[d.onward];
-        if (fold.kind != DecodedKind::ArithSetLPop) return;
-        d.kind = DecodedKind::ArithConstArithSetLPop;
-        d.setFoldOperator(fold.runOperator());
-        d.setStoreLocal(fold.storeLocal());
-        d.onward = fold.onward;
-    } else if (d.kind == DecodedKind::GetLGetL) {
-        // s + i * j: the first load, then the second and third with their operator.
-        const DecodedOp& arith = ops[d.onward];
-        if (arith.kind != DecodedKind::ArithL) return;
-        d.kind = DecodedKind::GetLGetLGetLArith;
-        d.setThirdLocal(arith.operand);
-        d.setRunOperator(arith.runOperator());
-        d.onward = arith.onward;
-    } else if (d.kind == DecodedKind::GetLIndexedG) {
-        // if (a[i]) ...
-        const DecodedOp& jump = ops[d.onward];
-        if (!is(jump, Op::JmpZ) || static_cast<std::uint32_t>(jump.operand) >= ops.size() - 1)
+        }
+        d.d = frameSlot(base);
+        finish(d, DecodedKind::Compare, height, base + 1, loads, op.next);
+        return;
+    }
+    // A second operator on the result: one that folds it into the value pushed first, or one
+    // with a load on its right.
+    std::uint32_t rest = op.next;
+    std::int32_t reach = loads;
+    Place right;
+    if (d.pushesFirst && isPlainArithmetic(m_ops[rest])) {
+        d.chainOperator = m_ops[rest].op;
+        d.c = d.pushed;
+        d.foldsFirst = true;
+        d.pushesFirst = false;
+        --base;
+        rest = m_ops[rest].next;
+    } else if (load(rest, height, right) && isPlainArithmetic(m_ops[m_ops[rest].next])) {
+        d.chainOperator = m_ops[m_ops[rest].next].op;
+        d.c = right;
+        reach = std::max(reach, base + 2 - height);
+        rest = m_ops[m_ops[rest].next].next;
+    }
+    const DecodedOp& after = m_ops[rest];
+    Place store;
+    if ((is(after, Op::SetL) || is(after, Op::SetG)) && popsAfter(after.next) &&
+        cell(after, base, store)) {
+        d.d = store;
+        finish(d, DecodedKind::ArithStore, height, base, reach, m_ops[after.next].next);
+        return;
+    }
+    d.d = frameSlot(base);
+    finish(d, DecodedKind::Arith, height, base + 1, reach, rest);
+    // A ToInt after an int result, or a ToFloat after a float one, changes nothing.
+    if (is(m_ops[d.onward], Op::ToInt)) d.intOnward = past(m_ops[d.onward].next);
+    if (is(m_ops[d.onward], Op::ToFloat)) d.floatOnward = past(m_ops[d.onward].next);
+}
+
+// The array an indexed access names: its cell 0 in d.d, the index of its first cell, and how far
+// from cell 0 an element may lie (a local one below `below`, where the stack ends or the value
+// being stored lies).
+bool Translator::arrayOf(DecodedOp& d, const DecodedOp& access, std::int32_t below) const {
+    const Op op = static_cast<Op>(access.op);
+    d.first = access.operand;
+    if (op == Op::GetL || op == Op::SetL) {
+        d.d = frameSlot(0);
+        d.limit = below;
+        return true;
+    }
+    if (m_globals.empty()) return false;
+    d.d = fixedCell(m_globals.data());
+    d.limit = static_cast<std::int32_t>(m_globals.size());
+    return true;
+}
+
+// The value (in d.a) set as the result, then from `from` on: PopN p if any, UnLink, Ret n.
+void Translator::translateReturn(DecodedOp& d, std::int32_t height, std::int32_t after,
+                                 std::int32_t room, std::uint32_t from) {
+    std::uint32_t at = past(from);
+    std::int32_t popped = 0;
+    if (is(m_ops[at], Op::PopN)) {
+        popped = m_ops[at].operand;
+        at = past(m_ops[at].next);
+    }
+    if (!is(m_ops[at], Op::UnLink)) return;
+    const DecodedOp& ret = m_ops[past(m_ops[at].next)];
+    // The frame link and the return address must lie in the frame, under what PopN takes.
+    if (!is(ret, Op::Ret) || after - popped < 2) return;
+    d.delta = popped;
+    d.count = ret.operand;
+    finish(d, DecodedKind::Return, height, after, room, 0);
+}
+
+void Translator::translate(std::uint32_t at, std::int32_t height) {
+    DecodedOp& d = m_ops[at];
+    if (d.kind >= DecodedKind::Undefined) return;
+    const Op first = static_cast<Op>(d.op);
+
+    // i++; as a statement: the copy it pushes is popped at once.
+    if (first >= Op::IncGA && first <= Op::DecLB) {
+        if (!popsAfter(d.next) || !cell(d, height, d.d)) return;
+        d.delta =
+            first == Op::IncGA || first == Op::IncLA || first == Op::IncGB || first == Op::IncLB
+                ? 1
+                : -1;
+        finish(d, DecodedKind::Step, height, height, 1, m_ops[d.next].next);
+        return;
+    }
+    if (first == Op::SetRet0) {
+        d.a = fixedCell(&m_constants.front());
+        translateReturn(d, height, height, 0, d.next);
+        return;
+    }
+
+    Place loads[2];
+    std::int32_t count = 0;
+    std::uint32_t p = at;
+    while (count < 2 && load(p, height, loads[count])) {
+        p = m_ops[p].next;
+        ++count;
+    }
+    const DecodedOp& op = m_ops[p];
+    if (op.kind >= DecodedKind::Undefined) return;
+    // The operands a binary instruction takes: the temporaries on top of the stack first, then
+    // the loads.
+    const std::int32_t temporaries = 2 - count;
+    Place operands[2];
+    for (std::int32_t i = 0; i < 2; ++i)
+        operands[i] =
+            i < temporaries ? frameSlot(height - temporaries + i) : loads[i - temporaries];
+    const std::int32_t base = height - temporaries;
+
+    if (isArithmetic(op.op) || isComparison(op.op)) {
+        if (base < 0) return;
+        binary(d, op, operands, base, height, count);
+        return;
+    }
+    // A load pushed before two loads and their operator: s + i * j.
+    Place third;
+    if (count == 2 && load(p, height, third)) {
+        const DecodedOp& after = m_ops[m_ops[p].next];
+        if (after.kind < DecodedKind::Undefined &&
+            (isArithmetic(after.op) || isComparison(after.op))) {
+            d.pushesFirst = true;
+            d.pushed = loads[0];
+            binary(d, after, {loads[1], third}, height + 1, height, 3);
             return;
-        d.kind = DecodedKind::GetLIndexedGJumpZero;
-        d.setJumpTarget(pastJump(ops, static_cast<std::uint32_t>(jump.operand)));
-        d.onward = pastJump(ops, jump.next);
-    } else if (d.kind == DecodedKind::GetLSetRet) {
-        const DecodedOp& leave = ops[d.onward];
-        if (leave.kind != DecodedKind::UnLinkRet) return;
-        d.kind = DecodedKind::GetLReturn;
-        d.setArgumentCount(leave.argumentCount());
-    } else if (d.kind < DecodedKind::Undefined && isArithmetic(d.op)) {
-        const DecodedOp& set = ops[d.next];
-        if (!is(set, Op::SetRet) || ops[set.next].kind != DecodedKind::UnLinkRet) return;
-        d.kind = DecodedKind::ArithReturn;
-        d.setArgumentCount(ops[set.next].argumentCount());
-    } else if (d.kind == DecodedKind::GetLConst) {
-        const DecodedOp& store = ops[d.onward];
-        if (store.kind != DecodedKind::SwapIndexedSetGPop) return;
-        d.kind = DecodedKind::GetLConstIndexedSetG;
-        d.setArrayBase(store.arrayBase());
-        d.onward = store.onward;
+        }
+    }
+    if (is(op, Op::SwapTEXT)) {
+        if (base < 0) return;
+        // index, value, SwapTEXT, Array, SetL or SetG z, Pop: the element stored, both popped.
+        const DecodedOp& array = m_ops[op.next];
+        if (!is(array, Op::Array)) return;
+        const DecodedOp& store = m_ops[array.next];
+        if (!(is(store, Op::SetG) || is(store, Op::SetL)) || !popsAfter(store.next)) return;
+        d.a = operands[0];
+        d.b = operands[1];
+        // A local element must lie below the value being stored, which the Pop releases.
+        if (!arrayOf(d, store, base)) return;
+        finish(d, DecodedKind::IndexStore, height, base, count, m_ops[store.next].next);
+        return;
+    }
+    if (count > 1) return;
+    const Op what = static_cast<Op>(op.op);
+    // The one operand of a store, a return or an index: a load, or the temporary on top.
+    const Place one = count == 1 ? loads[0] : frameSlot(height - 1);
+    const std::int32_t below = count == 1 ? height : height - 1;  // where that one's slot is
+    if (below < 0) return;
+
+    if ((what == Op::SetL || what == Op::SetG) && popsAfter(op.next)) {
+        if (!cell(op, below, d.d)) return;
+        d.a = one;
+        finish(d, DecodedKind::Move, height, below, count, m_ops[op.next].next);
+        return;
+    }
+    if (what == Op::SetRet) {
+        d.a = one;
+        translateReturn(d, height, below, count, op.next);
+        return;
+    }
+    if (what == Op::Array) {
+        // The element goes where the index was (or above, for a loaded index).
+        const DecodedOp& access = m_ops[op.next];
+        if (!(is(access, Op::GetG) || is(access, Op::GetL))) return;
+        d.a = one;
+        d.b = frameSlot(below);
+        if (!arrayOf(d, access, below)) return;
+        finish(d, DecodedKind::IndexLoad, height, below + 1, count, access.next);
+        return;
     }
 }
 
-// Threads the jumps, fuses the runs, resolves their successors and joins them.
-void fuseRuns(std::vector<DecodedOp>& ops, std::span<const std::uint8_t> floatTable) {
-    const auto size = static_cast<std::uint32_t>(ops.size() - 1);
-    // Jumps are threaded through the plain entries first, then runs are fused.
-    for (std::uint32_t at = 0; at < size; ++at)
-        threadJump(ops, at);
-    for (std::uint32_t at = 0; at < size; ++at)
-        fuse(ops, at, floatTable);
-    for (DecodedOp& d : ops) {
-        if (d.kind >= DecodedKind::Undefined && d.kind <= DecodedKind::End) continue;
-        if (d.op != static_cast<std::uint8_t>(Op::Call) &&
-            d.op != static_cast<std::uint8_t>(Op::Array) &&
-            d.op != static_cast<std::uint8_t>(Op::CallBI))
-            d.next = pastJump(ops, d.next);
-        if (d.kind < DecodedKind::Undefined) continue;
-        if (producesInt(d.kind) && is(ops[d.onward], Op::ToInt)) d.onward = ops[d.onward].next;
-        d.onward = pastJump(ops, d.onward);
-        if (d.kind == DecodedKind::CompareLJump || d.kind == DecodedKind::CompareGJump ||
-            d.kind == DecodedKind::CompareLFloatJump)
-            d.setJumpTarget(pastJump(ops, d.jumpTarget()));
-    }
-    for (std::uint32_t at = 0; at < size; ++at)
-        join(ops, at);
-    // A pair of loads yields to the run the second load starts when that run takes the first
-    // load's value as its left operand.
-    for (std::uint32_t at = 0; at < size; ++at) {
-        DecodedOp& d = ops[at];
-        if (d.kind == DecodedKind::GetLGetL && ops[d.next].kind == DecodedKind::GetLArithFloatArith)
-            d.kind = static_cast<DecodedKind>(d.op);
+// Whether an entry holds the opcode, run alone or as the first of a register operation.
+bool holds(const DecodedOp& d, Op op) {
+    return (d.kind < DecodedKind::Undefined || d.kind > DecodedKind::End) &&
+           d.op == static_cast<std::uint8_t>(op);
+}
+
+// The pairs that keep a handler of their own, wherever they lie.
+void joinPairs(std::vector<DecodedOp>& ops, std::uint32_t at) {
+    DecodedOp& d = ops[at];
+    if (d.kind >= DecodedKind::Undefined) return;
+    const DecodedOp& b = ops[d.next];
+    switch (static_cast<Op>(d.op)) {
+        case Op::Call: {
+            const auto target = static_cast<std::uint32_t>(d.operand);
+            if (target < ops.size() - 1 && is(ops[target], Op::Link)) {
+                d.kind = DecodedKind::CallLink;
+                d.onward = pastJump(ops, ops[target].next);
+                d.count = ops[target].operand;
+            }
+            break;
+        }
+        case Op::CString:
+            if (holds(b, Op::Add)) {
+                d.kind = DecodedKind::AppendLiteral;
+                d.onward = pastJump(ops, b.next);
+            }
+            break;
+        case Op::ToString:
+            if (holds(b, Op::Add)) {
+                d.kind = DecodedKind::AppendInt;
+                d.onward = pastJump(ops, b.next);
+            }
+            break;
+        default:
+            break;
     }
 }
 
 }  // namespace
 
-std::vector<DecodedOp> decodeCode(std::span<const std::uint8_t> code,
-                                  std::span<const std::uint8_t> floatTable, bool fused) {
+DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::uint8_t> floatTable,
+                       std::span<Value> globals, bool translate) {
     const auto size = static_cast<std::uint32_t>(code.size());
-    std::vector<DecodedOp> ops(size + std::size_t{1});
+    DecodedCode decoded;
+    std::vector<DecodedOp>& ops = decoded.ops;
+    ops.resize(size + std::size_t{1});
     for (std::uint32_t at = 0; at <= size; ++at)
         ops[at] = decodeOne(code, at);
-    if (fused) fuseRuns(ops, floatTable);
-    // Every comparison, plain or the one a fused run tests, as the outcomes it holds for.
-    for (DecodedOp& d : ops) {
-        if (d.kind < DecodedKind::Undefined && isComparison(d.op))
-            d.outcomes = outcomesOf(d.op);
-        else if (d.kind > DecodedKind::End && isComparison(d.runOperator()))
-            d.outcomes = outcomesOf(d.runOperator());
+    if (translate) {
+        // The heights come from the code as written, before any successor moves.
+        const std::vector<std::int32_t> heights = stackHeights(ops);
+        for (std::uint32_t at = 0; at < size; ++at)
+            threadJump(ops, at);
+        for (DecodedOp& d : ops) {
+            if (d.kind >= DecodedKind::Undefined) continue;
+            // A conversion of a constant to its own type changes nothing.
+            if ((is(d, Op::CInt) && is(ops[d.next], Op::ToInt)) ||
+                (is(d, Op::CFloat) && is(ops[d.next], Op::ToFloat)))
+                d.next = ops[d.next].next;
+            if (d.op != static_cast<std::uint8_t>(Op::Call) &&
+                d.op != static_cast<std::uint8_t>(Op::Array) &&
+                d.op != static_cast<std::uint8_t>(Op::CallBI))
+                d.next = pastJump(ops, d.next);
+        }
+        Translator translator(ops, floatTable, globals, decoded.constants);
+        for (std::uint32_t at = 0; at < size; ++at)
+            if (heights[at] != kUnknownHeight) translator.translate(at, heights[at]);
+        for (std::uint32_t at = 0; at < size; ++at)
+            joinPairs(ops, at);
     }
-    return ops;
+    // Every plain comparison as the outcomes it holds for.
+    for (DecodedOp& d : ops)
+        if (d.kind < DecodedKind::Undefined && isComparison(d.op)) d.outcomes = outcomesOf(d.op);
+    return decoded;
 }
 
 }  // namespace zintra

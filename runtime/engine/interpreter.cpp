@@ -32,8 +32,15 @@ std::string opName(Op op) {
     return std::string(opcodeName(op));
 }
 
-float floatOf(std::int32_t bits) {
-    return std::bit_cast<float>(bits);
+// Two ints, tested at once: the int tag is 0.
+bool bothInts(const Value& a, const Value& b) {
+    static_assert(static_cast<int>(Tag::Int) == 0);
+    return (static_cast<int>(a.tag) | static_cast<int>(b.tag)) == 0;
+}
+
+// A cell a number of bytes from another.
+Value* byteOffset(Value* from, std::intptr_t bytes) {
+    return reinterpret_cast<Value*>(reinterpret_cast<char*>(from) + bytes);
 }
 
 // How many Values the stack holds.
@@ -62,7 +69,7 @@ void stepCell(Value& cell, std::int32_t delta) {
 template <Op op>
 using OperatorConstant = std::integral_constant<Op, op>;
 
-// The operator of a fused run as the decoder stored it.
+// An operator as the decoder stored it.
 [[gnu::always_inline]] inline std::int32_t intArithmetic(std::uint8_t op, std::int32_t a,
                                                          std::int32_t b) {
     return zintra::intArithmetic(static_cast<Op>(op), a, b);
@@ -91,8 +98,8 @@ constexpr std::size_t index(Op op) {
     std::abort();
 }
 
-// The most the decoded code may take: code of up to some 25 MiB, far beyond what the compiler
-// writes.
+// The most the decoded code may take: code of up to some 5 MiB, far beyond what the compiler
+// writes (a 60,000-line program has some 60 KiB of code).
 constexpr std::size_t kMaxDecodedBytes = std::size_t{1} << 30;
 
 }  // namespace
@@ -119,9 +126,20 @@ class Interpreter {
     [[gnu::cold, gnu::noinline]] void badTarget(Op op, std::uint32_t target, std::uint32_t at);
     [[gnu::cold, gnu::noinline]] void cannotDecode();
 
+    // The decoded code, made by decode() outside execute(): a call there that passes arguments
+    // on the stack gives the loop a frame pointer, and GCC then keeps the stack pointer and the
+    // frame in memory instead of registers.
+    [[gnu::noinline]] void decode(bool translate);
+
     Machine& m;
     MemoryPool& m_pool;
+    DecodedCode m_decoded;
 };
+
+void Interpreter::decode(bool translate) {
+    m_decoded =
+        decodeCode(m.m_applet.code(), m.m_applet.floatTable(), m.m_applet.globalCells(), translate);
+}
 
 // The copy a Get, Set or increment makes of a string: one more owner of the same text.
 Value Interpreter::shareString(const Value& v) {
@@ -172,9 +190,9 @@ void Interpreter::badTarget(Op op, std::uint32_t target, std::uint32_t at) {
 // of the stack is brought up to date around every call that uses it.
 //
 // The code is decoded once (decoded_code.h): each address has its operand read, its successor
-// known and, for a few common runs, a fused entry. Dispatch is GCC's computed goto on the
-// address's handler. After Array the next instruction is dispatched on its opcode through a second
-// table whose cell and constant opcodes take the element offset.
+// known and, where the stack height is known, a register operation. Dispatch is GCC's computed
+// goto on the address's handler. After Array the next instruction is dispatched on its opcode
+// through a second table whose cell and constant opcodes take the element offset.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"  // labels as values
 void Interpreter::execute() {
@@ -188,8 +206,8 @@ void Interpreter::execute() {
     const std::atomic<bool>& runFlag = m.m_runFlag;
     const bool checkBounds = m.m_checkBounds && m.m_lineTable;
 
-    // Handlers by decoded kind, each slot set by name. The runs whose operator picks their
-    // handler get theirs from a table of five (four for floats) further down instead.
+    // Handlers by decoded kind, each slot set by name. The register operations whose operator
+    // picks their handler get theirs from a table of five further down instead.
     std::array<void*, kDecodedKindCount> kindHandlers{};
     auto setOp = [&](Op op, void* handler) { kindHandlers[index(op)] = handler; };
     auto setRun = [&](DecodedKind kind, void* handler) { kindHandlers[index(kind)] = handler; };
@@ -244,32 +262,16 @@ void Interpreter::execute() {
     setRun(DecodedKind::Undefined, &&undefined);
     setRun(DecodedKind::Truncated, &&truncated);
     setRun(DecodedKind::End, &&codeEnd);
-    setRun(DecodedKind::SetLPop, &&setLPop);
-    setRun(DecodedKind::SetGPop, &&setGPop);
-    setRun(DecodedKind::StepLPop, &&stepLPop);
-    setRun(DecodedKind::StepGPop, &&stepGPop);
-    setRun(DecodedKind::CompareLJump, &&compareLJump);
-    setRun(DecodedKind::CompareGJump, &&compareGJump);
-    setRun(DecodedKind::GetLGetL, &&getLGetL);
-    setRun(DecodedKind::ArrayGetG, &&arrayGetG);
-    setRun(DecodedKind::ArraySetGPop, &&arraySetGPop);
-    setRun(DecodedKind::GetLGetLArith, &&getLGetLArith);
-    setRun(DecodedKind::GetLConst, &&getLConst);
-    setRun(DecodedKind::GetLIndexedG, &&getLIndexedG);
-    setRun(DecodedKind::SwapIndexedSetGPop, &&swapIndexedSetGPop);
-    setRun(DecodedKind::UnLinkRet, &&unLinkRet);
-    setRun(DecodedKind::CompareLFloatJump, &&compareLFloatJump);
+    setRun(DecodedKind::Compare, &&compare);
+    setRun(DecodedKind::CompareBranch, &&compareBranch);
+    setRun(DecodedKind::Move, &&move);
+    setRun(DecodedKind::Step, &&stepCellOp);
+    setRun(DecodedKind::IndexLoad, &&indexLoad);
+    setRun(DecodedKind::IndexStore, &&indexStore);
+    setRun(DecodedKind::Return, &&returnOp);
     setRun(DecodedKind::CallLink, &&callLink);
-    setRun(DecodedKind::GetLSetRet, &&getLSetRet);
     setRun(DecodedKind::AppendLiteral, &&appendLiteral);
     setRun(DecodedKind::AppendInt, &&appendInt);
-    setRun(DecodedKind::ArithSetLPop, &&arithSetLPop);
-    setRun(DecodedKind::GetLArithConstSetLPop, &&getLArithConstSetLPop);
-    setRun(DecodedKind::StepLCompareJump, &&stepLCompareJump);
-    setRun(DecodedKind::GetLConstIndexedSetG, &&getLConstIndexedSetG);
-    setRun(DecodedKind::GetLIndexedGJumpZero, &&getLIndexedGJumpZero);
-    setRun(DecodedKind::ArithReturn, &&arithReturn);
-    setRun(DecodedKind::GetLReturn, &&getLReturn);
     // After Array: the cell opcodes take the element offset, the constants push k copies; every
     // other opcode runs as it always does.
     std::array<void*, kOpcodeCount> indexedHandlers{};
@@ -290,10 +292,9 @@ void Interpreter::execute() {
     indexedHandlers[index(Op::DecLB)] = &&decLBk;
     // The decoded code, and the handler of every address in two rows: the second sends every
     // address to `stopped`, and the run flag picks the row, so that the dispatch is one short
-    // block without a branch. About forty bytes an address: the header may declare 64 MiB of
+    // block without a branch. About two hundred bytes an address: the header may declare 64 MiB of
     // code, so the decoded form is bounded, and not getting it is the loader's failure to
     // allocate.
-    std::vector<DecodedOp> decoded;
     std::vector<void*> running;
     std::vector<void*> stopping;
     const std::size_t entries = std::size_t{codeSize} + 1;
@@ -302,67 +303,37 @@ void Interpreter::execute() {
         return;
     }
     try {
-        // The fused runs reach array elements without the bounds check.
-        decoded = decodeCode(codeSpan, m.m_applet.floatTable(), m.m_fusedRuns && !checkBounds);
+        // The register operations reach array elements without the bounds check.
+        decode(m.m_translation && !checkBounds);
         running.resize(entries);
         stopping.assign(entries, &&stopped);
     } catch (const std::bad_alloc&) {
         cannotDecode();
         return;
     }
-    // The handlers of the runs chosen by their operator.
-    const std::array<void*, 5> arithLHandlers = {&&arithLAdd, &&arithLSub, &&arithLMult,
-                                                 &&arithLDiv, &&arithLMod};
-    const std::array<void*, 5> arithConstHandlers = {
-        &&arithConstAdd, &&arithConstSub, &&arithConstMult, &&arithConstDiv, &&arithConstMod};
-    const std::array<void*, 5> getLArithConstHandlers = {&&getLArithConstAdd, &&getLArithConstSub,
-                                                         &&getLArithConstMult, &&getLArithConstDiv,
-                                                         &&getLArithConstMod};
-    const std::array<void*, 5> getLGetLArithSetLPopHandlers = {
-        &&getLGetLArithSetLPopAdd, &&getLGetLArithSetLPopSub, &&getLGetLArithSetLPopMult,
-        &&getLGetLArithSetLPopDiv, &&getLGetLArithSetLPopMod};
-    const std::array<void*, 5> arithConstArithSetLPopHandlers = {
-        &&arithConstArithSetLPopAdd, &&arithConstArithSetLPopSub, &&arithConstArithSetLPopMult,
-        &&arithConstArithSetLPopDiv, &&arithConstArithSetLPopMod};
-    const std::array<void*, 5> getLGetLGetLArithHandlers = {
-        &&getLGetLGetLArithAdd, &&getLGetLGetLArithSub, &&getLGetLGetLArithMult,
-        &&getLGetLGetLArithDiv, &&getLGetLGetLArithMod};
-    // Float runs: Add, Sub, Mult and Div only, since Mod on floats is an error.
-    const std::array<void*, 4> arithFloatConstHandlers = {
-        &&arithFloatConstAdd, &&arithFloatConstSub, &&arithFloatConstMult, &&arithFloatConstDiv};
-    const std::array<void*, 4> getLArithFloatHandlers = {&&getLArithFloatAdd, &&getLArithFloatSub,
-                                                         &&getLArithFloatMult, &&getLArithFloatDiv};
-    const std::array<void*, 4> arithFloatConstSetLPopHandlers = {
-        &&arithFloatConstSetLPopAdd, &&arithFloatConstSetLPopSub, &&arithFloatConstSetLPopMult,
-        &&arithFloatConstSetLPopDiv};
-    const std::array<void*, 4> getLArithFloatArithHandlers = {
-        &&getLArithFloatArithAdd, &&getLArithFloatArithSub, &&getLArithFloatArithMult,
-        &&getLArithFloatArithDiv};
+    // The handlers of the register operations chosen by their operator.
+    const std::array<void*, 5> arithHandlers = {&&arithAdd, &&arithSub, &&arithMult, &&arithDiv,
+                                                &&arithMod};
+    const std::array<void*, 5> arithStoreHandlers = {
+        &&arithStoreAdd, &&arithStoreSub, &&arithStoreMult, &&arithStoreDiv, &&arithStoreMod};
     // The kinds whose handler their operator picks, from their table above.
     std::array<void* const*, kDecodedKindCount> byOperator{};
-    byOperator[index(DecodedKind::ArithL)] = arithLHandlers.data();
-    byOperator[index(DecodedKind::ArithConst)] = arithConstHandlers.data();
-    byOperator[index(DecodedKind::GetLArithConst)] = getLArithConstHandlers.data();
-    byOperator[index(DecodedKind::GetLGetLArithSetLPop)] = getLGetLArithSetLPopHandlers.data();
-    byOperator[index(DecodedKind::ArithConstArithSetLPop)] = arithConstArithSetLPopHandlers.data();
-    byOperator[index(DecodedKind::GetLGetLGetLArith)] = getLGetLGetLArithHandlers.data();
-    byOperator[index(DecodedKind::ArithFloatConst)] = arithFloatConstHandlers.data();
-    byOperator[index(DecodedKind::GetLArithFloat)] = getLArithFloatHandlers.data();
-    byOperator[index(DecodedKind::ArithFloatConstSetLPop)] = arithFloatConstSetLPopHandlers.data();
-    byOperator[index(DecodedKind::GetLArithFloatArith)] = getLArithFloatArithHandlers.data();
+    byOperator[index(DecodedKind::Arith)] = arithHandlers.data();
+    byOperator[index(DecodedKind::ArithStore)] = arithStoreHandlers.data();
     // Every kind has exactly one way to its handler: a kind added to the decoder and forgotten
     // here stops the first run of any applet, not the first applet that happens to use it.
     for (std::size_t kind = 0; kind < kindHandlers.size(); ++kind)
         if ((kindHandlers[kind] == nullptr) == (byOperator[kind] == nullptr))
             handlerTableFault(kind);
     for (std::size_t at = 0; at < entries; ++at) {
-        const auto kind = static_cast<std::size_t>(decoded[at].kind);
-        // The decoder gives each of these runs an operator from Add to Mod (to Div for floats).
-        running[at] = byOperator[kind]
-                          ? byOperator[kind][decoded[at].runOperator() - static_cast<int>(Op::Add)]
-                          : kindHandlers[kind];
+        const auto kind = static_cast<std::size_t>(m_decoded.ops[at].kind);
+        // The translation gives each of these an operator from Add to Mod.
+        running[at] =
+            byOperator[kind]
+                ? byOperator[kind][m_decoded.ops[at].runOperator - static_cast<int>(Op::Add)]
+                : kindHandlers[kind];
     }
-    const DecodedOp* const ops = decoded.data();
+    const DecodedOp* const ops = m_decoded.ops.data();
     const std::array<void* const*, 2> rows = {stopping.data(), running.data()};
 
     Value* base = m.m_stackBase;
@@ -391,7 +362,8 @@ void Interpreter::execute() {
     // The frame or global cell an indexed opcode names, or null after reporting it.
     auto globalCell = [&]() __attribute__((always_inline))->Value* {
         if (checkBounds && k != 0 && m.indexOutside(true, e->operand, k, codeAddress(ops, e)))
-            [[unlikely]] return nullptr;
+            [[unlikely]]
+            return nullptr;
         const std::int64_t index = std::int64_t{e->operand} + k;
         if (index < 0 || index >= globalCount) [[unlikely]] {
             badGlobal(index, globalCount, codeAddress(ops, e));
@@ -401,23 +373,14 @@ void Interpreter::execute() {
     };
     auto frameCell = [&]() __attribute__((always_inline))->Value* {
         if (checkBounds && k != 0 && m.indexOutside(false, e->operand, k, codeAddress(ops, e)))
-            [[unlikely]] return nullptr;
+            [[unlikely]]
+            return nullptr;
         const std::int64_t index = std::int64_t{e->operand} + k + fp;
         if (index < 0 || index >= stackHeight(base, sp)) [[unlikely]] {
             badFrame(index, stackHeight(base, sp), codeAddress(ops, e));
             return nullptr;
         }
         return base + index;
-    };
-    // The cell a fused entry names without reporting anything; null sends it to the plain path.
-    auto frameCellOrNull = [&](std::int32_t operand, std::int64_t limit)
-                               __attribute__((always_inline))
-                                   ->Value* {
-        const std::int64_t index = std::int64_t{operand} + fp;
-        return index >= 0 && index < limit ? base + index : nullptr;
-    };
-    auto globalCellOrNull = [&](std::int64_t index) __attribute__((always_inline))->Value* {
-        return index >= 0 && index < globalCount ? globals + index : nullptr;
     };
     // Pushes a copy of a cell (a string shares its text).
     auto pushCopy = [&](const Value& cell) __attribute__((always_inline)) {
@@ -480,104 +443,93 @@ void Interpreter::execute() {
         badTarget(opOf(), out, codeAddress(ops, e));
         return false;
     };
-    // The runs whose operator picks their handler (one for each of Add, Sub, Mult, Div and
-    // Mod), so that none of them switches on it: each takes the operator as a constant.
-    auto arithL = [&](auto op) __attribute__((always_inline))->bool {
-        const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-        if (!cell || !isInt(*cell) || stackHeight(base, sp) < 1 || !isInt(sp[-1]) || sp == end)
-            return false;
-        sp[-1] = makeInt(zintra::intArithmetic(op, asInt(sp[-1]), asInt(*cell)));
-        pc = e->onward;
+    // A register operation's frame base, when the stack stands exactly as high above it as the
+    // translation found and has the room its instructions would take; null sends it to the
+    // plain path. Every frame place it names lies below that height, so no further check of
+    // its cells is needed.
+    auto frameOf = [&]() __attribute__((always_inline))->Value* {
+        Value* frame = base + fp;
+        if (sp != byteOffset(frame, e->topBytes) || byteOffset(frame, e->reachBytes) > end)
+            [[unlikely]]
+            return nullptr;
+        return frame;
+    };
+    // The load some of them push before their operands; false for a string, which takes the
+    // plain path so that its copy is shared.
+    auto pushFirst = [&](Value * frame) __attribute__((always_inline)) {
+        if (!e->pushesFirst) [[likely]]
+            return true;
+        const Value* first = e->pushed.in(frame);
+        if (isString(*first)) return false;
+        *sp = *first;
         return true;
     };
-    auto arithConst = [&](auto op) __attribute__((always_inline))->bool {
-        if (stackHeight(base, sp) < 1 || !isInt(sp[-1]) || sp == end) return false;
-        sp[-1] = makeInt(zintra::intArithmetic(op, asInt(sp[-1]), e->operand));
-        pc = e->onward;
+    // Arithmetic on two ints, or on floats (an int meets a float as the float nearest to it,
+    // as type agreement makes it); anything else takes the plain path. Each operator has its
+    // handler, with the operator as a constant.
+    auto arith = [&](auto op, bool toCell) __attribute__((always_inline))->bool {
+        Value* frame = frameOf();
+        if (!frame) return false;
+        const Value a = *e->a.in(frame);
+        const Value b = *e->b.in(frame);
+        Value* d = e->d.in(frame);
+        const auto chain = static_cast<Op>(e->chainOperator);
+        if (bothInts(a, b)) [[likely]] {
+            std::int32_t r = zintra::intArithmetic(op, asInt(a), asInt(b));
+            if (e->chainOperator != 0) {
+                // An int result meeting no int is converted by the plain path.
+                const Value c = *e->c.in(frame);
+                if (!isInt(c)) return false;
+                r = e->foldsFirst ? intArithmetic(e->chainOperator, asInt(c), r)
+                                  : intArithmetic(e->chainOperator, r, asInt(c));
+            }
+            if (!pushFirst(frame)) return false;
+            if (toCell) releaseValue(m_pool, *d);
+            *d = makeInt(r);
+            sp = byteOffset(frame, e->afterBytes);
+            pc = e->intOnward;
+            return true;
+        }
+        if constexpr (decltype(op)::value == Op::Mod) return false;
+        if (!(isFloat(a) || isInt(a)) || !(isFloat(b) || isInt(b))) return false;
+        float r = floatArithmetic(op, isFloat(a) ? asFloat(a) : static_cast<float>(asInt(a)),
+                                  isFloat(b) ? asFloat(b) : static_cast<float>(asInt(b)));
+        if (e->chainOperator != 0) {
+            // The second operator meets a float result: an int or a float, never Mod.
+            const Value c = *e->c.in(frame);
+            if (chain == Op::Mod || !(isFloat(c) || isInt(c))) return false;
+            const float y = isFloat(c) ? asFloat(c) : static_cast<float>(asInt(c));
+            r = e->foldsFirst ? floatArithmetic(chain, y, r) : floatArithmetic(chain, r, y);
+        }
+        if (!pushFirst(frame)) return false;
+        if (toCell) releaseValue(m_pool, *d);
+        *d = makeFloat(r);
+        sp = byteOffset(frame, e->afterBytes);
+        pc = e->floatOnward;
         return true;
     };
-    auto getLArithConst = [&](auto op) __attribute__((always_inline))->bool {
-        const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-        if (!cell || !isInt(*cell) || end - sp < 2) return false;
-        *sp++ = makeInt(zintra::intArithmetic(op, asInt(*cell), e->constant()));
-        pc = e->onward;
+    // The order of a register comparison's operands (ints, or floats as in arith), or false.
+    auto orderOfOperands = [&](Value * frame, int& order) __attribute__((always_inline)) {
+        const Value a = *e->a.in(frame);
+        const Value b = *e->b.in(frame);
+        if (isInt(a) && isInt(b)) [[likely]] {
+            order = orderOf(asInt(a), asInt(b));
+            return true;
+        }
+        if (!(isFloat(a) || isInt(a)) || !(isFloat(b) || isInt(b))) return false;
+        order = floatOrder(isFloat(a) ? asFloat(a) : static_cast<float>(asInt(a)),
+                           isFloat(b) ? asFloat(b) : static_cast<float>(asInt(b)));
         return true;
     };
-    auto getLGetLArithSetLPop = [&](auto op) __attribute__((always_inline))->bool {
-        const Value* x = frameCellOrNull(e->operand, stackHeight(base, sp));
-        const Value* y = frameCellOrNull(e->secondLocal(), stackHeight(base, sp));
-        Value* cell = frameCellOrNull(e->storeLocal(), stackHeight(base, sp));
-        if (!x || !y || !cell || !isInt(*x) || !isInt(*y) || end - sp < 2) return false;
-        const std::int32_t r = zintra::intArithmetic(op, asInt(*x), asInt(*y));
-        releaseValue(m_pool, *cell);
-        *cell = makeInt(r);
-        pc = e->onward;
-        return true;
-    };
-    auto arithConstArithSetLPop = [&](auto op) __attribute__((always_inline))->bool {
-        // z must be a cell below the two values the run consumes.
-        Value* cell = frameCellOrNull(e->storeLocal(), stackHeight(base, sp) - 2);
-        if (!cell || !isInt(sp[-2]) || !isInt(sp[-1]) || sp == end) return false;
-        const std::int32_t right = zintra::intArithmetic(op, asInt(sp[-1]), e->operand);
-        const std::int32_t r = intArithmetic(e->foldOperator(), asInt(sp[-2]), right);
-        releaseValue(m_pool, *cell);
-        *cell = makeInt(r);
-        sp -= 2;
-        pc = e->onward;
-        return true;
-    };
-    auto getLGetLGetLArith = [&](auto op) __attribute__((always_inline))->bool {
-        const std::int64_t height = stackHeight(base, sp);
-        const Value* x = frameCellOrNull(e->operand, height);
-        const Value* y = frameCellOrNull(e->secondLocal(), height);
-        const Value* z = frameCellOrNull(e->thirdLocal(), height);
-        if (!x || !y || !z || isString(*x) || !isInt(*y) || !isInt(*z) || end - sp < 3)
-            return false;
-        sp[0] = *x;
-        sp[1] = makeInt(zintra::intArithmetic(op, asInt(*y), asInt(*z)));
-        sp += 2;
-        pc = e->onward;
-        return true;
-    };
-
-    auto arithFloatConst = [&](auto op) __attribute__((always_inline))->bool {
-        // An int meets the float constant as the float nearest to it, as type agreement makes it.
-        if (stackHeight(base, sp) < 1 || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1])))
-            return false;
-        const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
-        sp[-1] = makeFloat(floatArithmetic(op, a, floatOf(e->floatBits())));
-        pc = e->onward;
-        return true;
-    };
-    auto getLArithFloat = [&](auto op) __attribute__((always_inline))->bool {
-        const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-        if (!cell || !isFloat(*cell) || end - sp < 2) return false;
-        *sp++ = makeFloat(floatArithmetic(op, asFloat(*cell), floatOf(e->floatBits())));
-        pc = e->onward;
-        return true;
-    };
-    auto arithFloatConstSetLPop = [&](auto op) __attribute__((always_inline))->bool {
-        // z must be a cell below the operand, which the run consumes.
-        Value* cell = frameCellOrNull(e->storeLocal(), stackHeight(base, sp) - 1);
-        if (!cell || sp == end || !(isFloat(sp[-1]) || isInt(sp[-1]))) return false;
-        const float a = isFloat(sp[-1]) ? asFloat(sp[-1]) : static_cast<float>(asInt(sp[-1]));
-        const float r = floatArithmetic(op, a, floatOf(e->floatBits()));
-        releaseValue(m_pool, *cell);
-        *cell = makeFloat(r);
-        --sp;
-        pc = e->onward;
-        return true;
-    };
-    auto getLArithFloatArith = [&](auto op) __attribute__((always_inline))->bool {
-        const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-        if (!cell || !isFloat(*cell) || stackHeight(base, sp) < 1 || !isFloat(sp[-1]) ||
-            end - sp < 2)
-            return false;
-        const float right = floatArithmetic(op, asFloat(*cell), floatOf(e->floatBits()));
-        sp[-1] =
-            makeFloat(floatArithmetic(static_cast<Op>(e->foldOperator()), asFloat(sp[-1]), right));
-        pc = e->onward;
-        return true;
+    // The element an index operand reaches in IndexLoad's or IndexStore's array, or null when
+    // the index is no int or the element lies outside what the fast case may touch.
+    auto elementOf = [&](Value * frame) __attribute__((always_inline))->Value* {
+        const Value index = *e->a.in(frame);
+        if (!isInt(index)) return nullptr;
+        const std::int64_t cell = std::int64_t{e->first} + asInt(index);
+        if (static_cast<std::uint64_t>(cell) >= static_cast<std::uint64_t>(e->limit))
+            return nullptr;
+        return e->d.in(frame) + cell;
     };
 
 next:
@@ -585,7 +537,8 @@ next:
     goto* rows[runFlag.load(std::memory_order_relaxed)][pc];
 
 plain:
-    // A fused entry whose fast case does not apply runs its first instruction alone.
+    // A register operation whose fast case does not apply runs its first instruction alone.
+    ++m.m_fallbacks;
     goto* kindHandlers[e->op];
 
 indexedNext:
@@ -948,197 +901,109 @@ swap:
     if (needs(2)) std::swap(sp[-1], sp[-2]);
     goto next;
 
-    // The fused runs. Each fast case below has exactly the effect of its instructions run one
-    // by one; anything else (a string, a cell out of range, a full stack) goes to `plain`.
-    //
-    // A store followed by Pop moves the Value into the cell: copying a string into the cell and
-    // then releasing the one on the stack leaves the same cell and the same stack, and the
-    // value pool one copy fewer to make.
-setLPop : {
-    // The cell must not be the top Value itself, which the Pop would release.
-    Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp) - 1);
-    if (!cell) goto plain;
-    releaseValue(m_pool, *cell);
-    *cell = *--sp;
+    // The register operations. Each fast case below has exactly the effect of its instructions
+    // run one by one; anything else (a string where the case takes none, a type it does not
+    // take, a stack that is not as the translation found it) goes to `plain`.
+compare : {
+    Value* frame = frameOf();
+    int order = 0;
+    if (!frame || !orderOfOperands(frame, order) || !pushFirst(frame)) goto plain;
+    *e->d.in(frame) = makeInt(holds(e->outcomes, order) ? 1 : 0);
+    sp = byteOffset(frame, e->afterBytes);
     pc = e->onward;
     goto next;
 }
-setGPop : {
-    Value* cell = globalCellOrNull(e->operand);
-    if (stackHeight(base, sp) < 1 || !cell) goto plain;
-    releaseValue(m_pool, *cell);
-    *cell = *--sp;
+compareBranch : {
+    Value* frame = frameOf();
+    int order = 0;
+    if (!frame || !orderOfOperands(frame, order) || !pushFirst(frame)) goto plain;
+    sp = byteOffset(frame, e->afterBytes);
+    pc = holds(e->branchOutcomes, order) ? e->onward : e->target;
+    goto next;
+}
+move : {
+    Value* frame = frameOf();
+    if (!frame) goto plain;
+    const Value* from = e->a.in(frame);
+    Value* cell = e->d.in(frame);
+    if (!isString(*from) && !isString(*cell)) [[likely]] {
+        *cell = *from;
+    } else {
+        // A temporary that the Pop would release moves into the cell; a load of a place is a
+        // copy, which shares the text. Copy first: the cell may be the place itself.
+        const Value copy = e->after < e->height || !isString(*from) ? *from : shareString(*from);
+        releaseValue(m_pool, *cell);
+        *cell = copy;
+    }
+    sp = byteOffset(frame, e->afterBytes);
     pc = e->onward;
     goto next;
 }
-stepLPop : {
-    // The copy that the plain pair would push and pop needs its room all the same.
-    Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!cell || sp == end || isString(*cell)) goto plain;
-    stepCell(*cell, e->step());
-    pc = e->onward;
-    goto next;
-}
-stepGPop : {
-    Value* cell = globalCellOrNull(e->operand);
-    if (!cell || sp == end || isString(*cell)) goto plain;
-    stepCell(*cell, e->step());
-    pc = e->onward;
-    goto next;
-}
-compareLJump : {
-    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
-    pc = holds(e->outcomes, orderOf(asInt(*cell), e->constant())) ? e->onward : e->jumpTarget();
-    goto next;
-}
-compareGJump : {
-    const Value* cell = globalCellOrNull(e->operand);
-    if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
-    pc = holds(e->outcomes, orderOf(asInt(*cell), e->constant())) ? e->onward : e->jumpTarget();
-    goto next;
-}
-getLGetL : {
-    const Value* first = frameCellOrNull(e->operand, stackHeight(base, sp));
-    const Value* second = frameCellOrNull(e->secondLocal(), stackHeight(base, sp));
-    if (!first || !second || isString(*first) || isString(*second) || end - sp < 2) goto plain;
-    sp[0] = *first;
-    sp[1] = *second;
-    sp += 2;
-    pc = e->onward;
-    goto next;
-}
-arrayGetG : {
-    if (stackHeight(base, sp) < 1 || !isInt(sp[-1])) goto plain;
-    const Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(sp[-1]));
-    if (!cell || isString(*cell)) goto plain;
-    sp[-1] = *cell;
-    pc = e->onward;
-    goto next;
-}
-arraySetGPop : {
-    if (stackHeight(base, sp) < 2 || !isInt(sp[-1])) goto plain;
-    Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(sp[-1]));
-    if (!cell) goto plain;
-    releaseValue(m_pool, *cell);
-    *cell = sp[-2];
-    sp -= 2;
-    pc = e->onward;
-    goto next;
-}
-
-getLGetLArith : {
-    const Value* first = frameCellOrNull(e->operand, stackHeight(base, sp));
-    const Value* second = frameCellOrNull(e->secondLocal(), stackHeight(base, sp));
-    if (!first || !second || !isInt(*first) || !isInt(*second) || end - sp < 2) goto plain;
-    *sp++ = makeInt(intArithmetic(e->runOperator(), asInt(*first), asInt(*second)));
-    pc = e->onward;
-    goto next;
-}
-getLConst : {
-    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!cell || isString(*cell) || end - sp < 2) goto plain;
-    sp[0] = *cell;
-    sp[1] = makeInt(e->constant());
-    sp += 2;
-    pc = e->onward;
-    goto next;
-}
-getLIndexedG : {
-    const Value* index = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!index || !isInt(*index) || sp == end) goto plain;
-    const Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(*index));
-    if (!cell || isString(*cell)) goto plain;
-    *sp++ = *cell;
-    pc = e->onward;
-    goto next;
-}
-swapIndexedSetGPop : {
-    // The index lies below the value: SwapTEXT brings it up for Array.
-    if (stackHeight(base, sp) < 2 || !isInt(sp[-2])) goto plain;
-    Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(sp[-2]));
-    if (!cell) goto plain;
-    releaseValue(m_pool, *cell);
-    *cell = sp[-1];
-    sp -= 2;
-    pc = e->onward;
-    goto next;
-}
-unLinkRet : {
-    const std::int64_t n = e->argumentCount();
-    if (stackHeight(base, sp) < 2 + n || sp[-1].tag != Tag::FrameLink ||
-        sp[-2].tag != Tag::ReturnAddress)
+stepCellOp : {
+    Value* frame = frameOf();
+    if (!frame) goto plain;
+    Value* cell = e->d.in(frame);
+    if (isInt(*cell)) [[likely]]
+        *cell = makeInt(wrapAdd(asInt(*cell), e->delta));
+    else if (isChar(*cell))
+        *cell = makeChar(low8(asChar(*cell) + e->delta));
+    else
         goto plain;
-    leave(n);
+    pc = e->onward;
     goto next;
 }
-compareLFloatJump : {
-    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!cell || !isFloat(*cell) || end - sp < 2) goto plain;
-    const int order = floatOrder(asFloat(*cell), floatOf(e->floatBits()));
-    pc = holds(e->outcomes, order) ? e->onward : e->jumpTarget();
+indexLoad : {
+    Value* frame = frameOf();
+    if (!frame) goto plain;
+    const Value* element = elementOf(frame);
+    if (!element) goto plain;
+    *e->b.in(frame) = isString(*element) ? shareString(*element) : *element;
+    sp = byteOffset(frame, e->afterBytes);
+    pc = e->onward;
+    goto next;
+}
+indexStore : {
+    Value* frame = frameOf();
+    if (!frame) goto plain;
+    Value* element = elementOf(frame);
+    if (!element) goto plain;
+    const Value* value = e->b.in(frame);
+    if (isString(*value) || isString(*element)) goto plain;
+    *element = *value;
+    sp = byteOffset(frame, e->afterBytes);
+    pc = e->onward;
+    goto next;
+}
+returnOp : {
+    // The value goes to the result cell, PopN's Values are released, then UnLink and Ret n run
+    // as leave() does, once their frame link and return address are known to be there.
+    Value* frame = frameOf();
+    if (!frame) goto plain;
+    const std::int64_t n = e->count;
+    Value* top = frame + e->after - e->delta;
+    if (top - base < 2 + n || top[-1].tag != Tag::FrameLink || top[-2].tag != Tag::ReturnAddress)
+        goto plain;
+    const Value* from = e->a.in(frame);
+    // A temporary moves into the result cell; a load of a place (which PopN may release) is
+    // a copy.
+    const Value value = e->after < e->height || !isString(*from) ? *from : shareString(*from);
+    releaseValue(m_pool, m.m_result);
+    m.m_result = value;
+    sp = byteOffset(frame, e->afterBytes);
+    while (sp > top)
+        releaseValue(m_pool, *--sp);
+    leave(n);
     goto next;
 }
 callLink : {
     // Call pushes the return address, the callee's Link the frame link; the frame starts at the
     // first of its n arguments.
-    const std::int64_t frame = stackHeight(base, sp) - e->argumentCount();
+    const std::int64_t frame = stackHeight(base, sp) - e->count;
     if (frame < 0 || end - sp < 2) goto plain;
     sp[0] = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(e->next));
     sp[1] = makeTagged(Tag::FrameLink, fp);
     sp += 2;
     fp = static_cast<std::int32_t>(frame);
-    pc = e->onward;
-    goto next;
-}
-getLSetRet : {
-    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!cell || isString(*cell) || sp == end) goto plain;
-    releaseValue(m_pool, m.m_result);
-    m.m_result = *cell;
-    pc = e->onward;
-    goto next;
-}
-arithSetLPop : {
-    // z must be a cell below the two operands, which the run consumes.
-    Value* cell = frameCellOrNull(e->storeLocal(), stackHeight(base, sp) - 2);
-    if (!cell || !isInt(sp[-2]) || !isInt(sp[-1])) goto plain;
-    const std::int32_t r = intArithmetic(e->runOperator(), asInt(sp[-2]), asInt(sp[-1]));
-    releaseValue(m_pool, *cell);
-    *cell = makeInt(r);
-    sp -= 2;
-    pc = e->onward;
-    goto next;
-}
-getLArithConstSetLPop : {
-    const Value* x = frameCellOrNull(e->operand, stackHeight(base, sp));
-    Value* cell = frameCellOrNull(e->storeLocal(), stackHeight(base, sp));
-    if (!x || !cell || !isInt(*x) || end - sp < 2) goto plain;
-    const std::int32_t r = intArithmetic(e->runOperator(), asInt(*x), e->constant());
-    releaseValue(m_pool, *cell);
-    *cell = makeInt(r);
-    pc = e->onward;
-    goto next;
-}
-
-stepLCompareJump : {
-    // The step's copy and the test's two pushes need their room as in the plain runs.
-    Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!cell || !isInt(*cell) || end - sp < 2) goto plain;
-    const bool up = e->op == static_cast<std::uint8_t>(Op::IncLA) ||
-                    e->op == static_cast<std::uint8_t>(Op::IncLB);
-    const std::int32_t stepped = wrapAdd(asInt(*cell), up ? 1 : -1);
-    *cell = makeInt(stepped);
-    pc = holds(e->outcomes, orderOf(stepped, e->constant())) ? e->onward : e->jumpTarget();
-    goto next;
-}
-getLConstIndexedSetG : {
-    const Value* index = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!index || !isInt(*index) || end - sp < 2) goto plain;
-    Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(*index));
-    if (!cell) goto plain;
-    releaseValue(m_pool, *cell);
-    *cell = makeInt(e->constant());
     pc = e->onward;
     goto next;
 }
@@ -1161,178 +1026,36 @@ appendInt : {
     pc = e->onward;
     goto next;
 }
-getLIndexedGJumpZero : {
-    // The plain run pushes the cell's copy and pops it to test it.
-    const Value* index = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!index || !isInt(*index) || sp == end) goto plain;
-    const Value* cell = globalCellOrNull(std::int64_t{e->arrayBase()} + asInt(*index));
-    if (!cell || !isInt(*cell)) goto plain;
-    pc = asInt(*cell) != 0 ? e->onward : e->jumpTarget();
-    goto next;
-}
-arithReturn : {
-    // Under the two operands: the frame link, then the return address above n arguments.
-    const std::int64_t n = e->argumentCount();
-    if (stackHeight(base, sp) < 4 + n || !isInt(sp[-2]) || !isInt(sp[-1]) ||
-        sp[-3].tag != Tag::FrameLink || sp[-4].tag != Tag::ReturnAddress)
-        goto plain;
-    releaseValue(m_pool, m.m_result);
-    m.m_result = makeInt(intArithmetic(e->op, asInt(sp[-2]), asInt(sp[-1])));
-    sp -= 2;
-    leave(n);
-    goto next;
-}
-getLReturn : {
-    // The value goes to the result cell before the arguments, which may hold it, are released.
-    const std::int64_t n = e->argumentCount();
-    const Value* cell = frameCellOrNull(e->operand, stackHeight(base, sp));
-    if (!cell || isString(*cell) || sp == end || stackHeight(base, sp) < 2 + n ||
-        sp[-1].tag != Tag::FrameLink || sp[-2].tag != Tag::ReturnAddress)
-        goto plain;
-    releaseValue(m_pool, m.m_result);
-    m.m_result = *cell;
-    leave(n);
-    goto next;
-}
 
-arithLAdd:
-    if (arithL(OperatorConstant<Op::Add>{})) goto next;
+arithAdd:
+    if (arith(OperatorConstant<Op::Add>{}, false)) goto next;
     goto plain;
-arithLSub:
-    if (arithL(OperatorConstant<Op::Sub>{})) goto next;
+arithSub:
+    if (arith(OperatorConstant<Op::Sub>{}, false)) goto next;
     goto plain;
-arithLMult:
-    if (arithL(OperatorConstant<Op::Mult>{})) goto next;
+arithMult:
+    if (arith(OperatorConstant<Op::Mult>{}, false)) goto next;
     goto plain;
-arithLDiv:
-    if (arithL(OperatorConstant<Op::Div>{})) goto next;
+arithDiv:
+    if (arith(OperatorConstant<Op::Div>{}, false)) goto next;
     goto plain;
-arithLMod:
-    if (arithL(OperatorConstant<Op::Mod>{})) goto next;
+arithMod:
+    if (arith(OperatorConstant<Op::Mod>{}, false)) goto next;
     goto plain;
-arithConstAdd:
-    if (arithConst(OperatorConstant<Op::Add>{})) goto next;
+arithStoreAdd:
+    if (arith(OperatorConstant<Op::Add>{}, true)) goto next;
     goto plain;
-arithConstSub:
-    if (arithConst(OperatorConstant<Op::Sub>{})) goto next;
+arithStoreSub:
+    if (arith(OperatorConstant<Op::Sub>{}, true)) goto next;
     goto plain;
-arithConstMult:
-    if (arithConst(OperatorConstant<Op::Mult>{})) goto next;
+arithStoreMult:
+    if (arith(OperatorConstant<Op::Mult>{}, true)) goto next;
     goto plain;
-arithConstDiv:
-    if (arithConst(OperatorConstant<Op::Div>{})) goto next;
+arithStoreDiv:
+    if (arith(OperatorConstant<Op::Div>{}, true)) goto next;
     goto plain;
-arithConstMod:
-    if (arithConst(OperatorConstant<Op::Mod>{})) goto next;
-    goto plain;
-getLArithConstAdd:
-    if (getLArithConst(OperatorConstant<Op::Add>{})) goto next;
-    goto plain;
-getLArithConstSub:
-    if (getLArithConst(OperatorConstant<Op::Sub>{})) goto next;
-    goto plain;
-getLArithConstMult:
-    if (getLArithConst(OperatorConstant<Op::Mult>{})) goto next;
-    goto plain;
-getLArithConstDiv:
-    if (getLArithConst(OperatorConstant<Op::Div>{})) goto next;
-    goto plain;
-getLArithConstMod:
-    if (getLArithConst(OperatorConstant<Op::Mod>{})) goto next;
-    goto plain;
-getLGetLArithSetLPopAdd:
-    if (getLGetLArithSetLPop(OperatorConstant<Op::Add>{})) goto next;
-    goto plain;
-getLGetLArithSetLPopSub:
-    if (getLGetLArithSetLPop(OperatorConstant<Op::Sub>{})) goto next;
-    goto plain;
-getLGetLArithSetLPopMult:
-    if (getLGetLArithSetLPop(OperatorConstant<Op::Mult>{})) goto next;
-    goto plain;
-getLGetLArithSetLPopDiv:
-    if (getLGetLArithSetLPop(OperatorConstant<Op::Div>{})) goto next;
-    goto plain;
-getLGetLArithSetLPopMod:
-    if (getLGetLArithSetLPop(OperatorConstant<Op::Mod>{})) goto next;
-    goto plain;
-arithConstArithSetLPopAdd:
-    if (arithConstArithSetLPop(OperatorConstant<Op::Add>{})) goto next;
-    goto plain;
-arithConstArithSetLPopSub:
-    if (arithConstArithSetLPop(OperatorConstant<Op::Sub>{})) goto next;
-    goto plain;
-arithConstArithSetLPopMult:
-    if (arithConstArithSetLPop(OperatorConstant<Op::Mult>{})) goto next;
-    goto plain;
-arithConstArithSetLPopDiv:
-    if (arithConstArithSetLPop(OperatorConstant<Op::Div>{})) goto next;
-    goto plain;
-arithConstArithSetLPopMod:
-    if (arithConstArithSetLPop(OperatorConstant<Op::Mod>{})) goto next;
-    goto plain;
-getLGetLGetLArithAdd:
-    if (getLGetLGetLArith(OperatorConstant<Op::Add>{})) goto next;
-    goto plain;
-getLGetLGetLArithSub:
-    if (getLGetLGetLArith(OperatorConstant<Op::Sub>{})) goto next;
-    goto plain;
-getLGetLGetLArithMult:
-    if (getLGetLGetLArith(OperatorConstant<Op::Mult>{})) goto next;
-    goto plain;
-getLGetLGetLArithDiv:
-    if (getLGetLGetLArith(OperatorConstant<Op::Div>{})) goto next;
-    goto plain;
-getLGetLGetLArithMod:
-    if (getLGetLGetLArith(OperatorConstant<Op::Mod>{})) goto next;
-    goto plain;
-
-arithFloatConstAdd:
-    if (arithFloatConst(OperatorConstant<Op::Add>{})) goto next;
-    goto plain;
-arithFloatConstSub:
-    if (arithFloatConst(OperatorConstant<Op::Sub>{})) goto next;
-    goto plain;
-arithFloatConstMult:
-    if (arithFloatConst(OperatorConstant<Op::Mult>{})) goto next;
-    goto plain;
-arithFloatConstDiv:
-    if (arithFloatConst(OperatorConstant<Op::Div>{})) goto next;
-    goto plain;
-getLArithFloatAdd:
-    if (getLArithFloat(OperatorConstant<Op::Add>{})) goto next;
-    goto plain;
-getLArithFloatSub:
-    if (getLArithFloat(OperatorConstant<Op::Sub>{})) goto next;
-    goto plain;
-getLArithFloatMult:
-    if (getLArithFloat(OperatorConstant<Op::Mult>{})) goto next;
-    goto plain;
-getLArithFloatDiv:
-    if (getLArithFloat(OperatorConstant<Op::Div>{})) goto next;
-    goto plain;
-arithFloatConstSetLPopAdd:
-    if (arithFloatConstSetLPop(OperatorConstant<Op::Add>{})) goto next;
-    goto plain;
-arithFloatConstSetLPopSub:
-    if (arithFloatConstSetLPop(OperatorConstant<Op::Sub>{})) goto next;
-    goto plain;
-arithFloatConstSetLPopMult:
-    if (arithFloatConstSetLPop(OperatorConstant<Op::Mult>{})) goto next;
-    goto plain;
-arithFloatConstSetLPopDiv:
-    if (arithFloatConstSetLPop(OperatorConstant<Op::Div>{})) goto next;
-    goto plain;
-getLArithFloatArithAdd:
-    if (getLArithFloatArith(OperatorConstant<Op::Add>{})) goto next;
-    goto plain;
-getLArithFloatArithSub:
-    if (getLArithFloatArith(OperatorConstant<Op::Sub>{})) goto next;
-    goto plain;
-getLArithFloatArithMult:
-    if (getLArithFloatArith(OperatorConstant<Op::Mult>{})) goto next;
-    goto plain;
-getLArithFloatArithDiv:
-    if (getLArithFloatArith(OperatorConstant<Op::Div>{})) goto next;
+arithStoreMod:
+    if (arith(OperatorConstant<Op::Mod>{}, true)) goto next;
     goto plain;
 
 stopped:
@@ -1399,6 +1122,7 @@ RunOutcome Machine::run() {
     m_outcome = RunOutcome::Stopped;
     releaseValue(m_valuePool, m_result);
     releaseGlobals();  // a second run starts from fresh cells, not from the last run's strings
+    m_fallbacks = 0;
     if (allocateStack() && initialiseGlobals()) {
         m_interpreting = true;
         Interpreter(*this).execute();

@@ -55,16 +55,20 @@ class Machine {
     // The same for an applet already in memory (a source compiled by znrun itself).
     RunOutcome runApplet(std::span<const std::uint8_t> bytes);
     void releaseApplet() { m_applet.release(); }
-    // Whether run() fuses common runs of instructions (the default). Without them it runs every
-    // instruction alone: tests and the fuzzer compare the two, which must always agree.
-    void setFusedRuns(bool on) { m_fusedRuns = on; }
+    // Whether run() translates the code into register operations (the default). Without them
+    // it runs every instruction alone: tests and the fuzzer compare the two, which must always
+    // agree.
+    void setTranslation(bool on) { m_translation = on; }
+    // How often the last run's register operations found a type or a stack their fast case
+    // does not take and ran their first instruction alone instead.
+    std::uint64_t fallbacks() const { return m_fallbacks; }
 
     // The applet's line table (see core/line_table.h), before the run: errors and alerts then
     // say where they happened. The host checks that it belongs to the applet.
     void setLineTable(std::optional<LineTable> table) { m_lineTable = std::move(table); }
     const std::optional<LineTable>& lineTable() const { return m_lineTable; }
     // With a line table, an index outside its array is a runtime error instead of a write to
-    // the next variable. Runs every instruction alone, as setFusedRuns(false) does.
+    // the next variable. Runs every instruction alone, as setTranslation(false) does.
     void setCheckBounds(bool on) { m_checkBounds = on; }
 
     // Clears the run flag; callable from any thread. The flag never comes back on.
@@ -143,7 +147,8 @@ class Machine {
     Applet m_applet;
     std::atomic<bool> m_runFlag{true};
     RunOutcome m_outcome = RunOutcome::NotLoaded;
-    bool m_fusedRuns = true;
+    bool m_translation = true;
+    std::uint64_t m_fallbacks = 0;
     // The most Values the operand stack may hold; 0 for no bound of its own.
     std::size_t m_stackLimit = stackLimitFromEnvironment() / sizeof(Value);
 

@@ -57,8 +57,8 @@ inline std::int32_t wrapMod(std::int32_t a, std::int32_t b) {
     return a % b;
 }
 
-// Add, Sub, Mult, Div or Mod on two ints. Forced inline: the interpreter's loop, where its fused
-// runs use it, is large enough that GCC would otherwise call it.
+// Add, Sub, Mult, Div or Mod on two ints. Forced inline: the interpreter's loop, where its
+// register operations use it, is large enough that GCC would otherwise call it.
 [[gnu::always_inline]] inline std::int32_t intArithmetic(Op op, std::int32_t a, std::int32_t b) {
     switch (op) {
         case Op::Add:

@@ -143,12 +143,12 @@ struct RunRecord {
     std::vector<std::u16string> texts;  // the strings' texts, in the order of the globals
 };
 
-RunRecord runOnce(std::span<const std::uint8_t> applet, bool fused, Watchdog& watchdog) {
+RunRecord runOnce(std::span<const std::uint8_t> applet, bool translated, Watchdog& watchdog) {
     static const HandlerTable handlers = makeRepeatableTable();
     test::RecordingHost host;
     host.state().seedRandom(1);
     Machine machine(host, handlers, kValuePoolLimit);
-    machine.setFusedRuns(fused);
+    machine.setTranslation(translated);
     RunRecord record;
     if (machine.load(applet) != LoadResult::Loaded) return record;
     watchdog.arm(machine);
@@ -186,15 +186,15 @@ bool endedByItself(RunOutcome outcome) {
 
 void runBothWaysAndCompare(std::span<const std::uint8_t> applet) {
     static Watchdog watchdog;
-    const RunRecord fused = runOnce(applet, true, watchdog);
+    const RunRecord translated = runOnce(applet, true, watchdog);
     const RunRecord plain = runOnce(applet, false, watchdog);
-    if (!endedByItself(fused.outcome) || !endedByItself(plain.outcome)) return;
-    if (fused.outcome != plain.outcome || fused.messages != plain.messages ||
-        !sameCells(fused, plain)) {
-        std::fprintf(stderr, "fused and plain runs disagree: outcomes %d and %d\n",
-                     static_cast<int>(fused.outcome), static_cast<int>(plain.outcome));
-        for (const std::string& m : fused.messages)
-            std::fprintf(stderr, "  fused: %s\n", m.c_str());
+    if (!endedByItself(translated.outcome) || !endedByItself(plain.outcome)) return;
+    if (translated.outcome != plain.outcome || translated.messages != plain.messages ||
+        !sameCells(translated, plain)) {
+        std::fprintf(stderr, "translated and plain runs disagree: outcomes %d and %d\n",
+                     static_cast<int>(translated.outcome), static_cast<int>(plain.outcome));
+        for (const std::string& m : translated.messages)
+            std::fprintf(stderr, "  translated: %s\n", m.c_str());
         for (const std::string& m : plain.messages)
             std::fprintf(stderr, "  plain: %s\n", m.c_str());
         std::abort();

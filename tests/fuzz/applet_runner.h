@@ -13,10 +13,11 @@ namespace zintra::fuzz {
 // nothing outside the process is touched and nothing blocks.
 void loadAndRun(std::span<const std::uint8_t> applet);
 
-// Runs the bytes twice, with the interpreter's fused runs and with every instruction alone, from
-// the same random seed and with the clock readers answering 0. When both runs end by themselves
-// (neither the watchdog nor the memory limit stopped them), their outcomes, messages and global
-// cells must agree; a difference aborts the process, which libFuzzer reports as a finding.
+// Runs the bytes twice, translated into register operations and with every instruction alone,
+// from the same random seed and with the clock readers answering 0. When both runs end by
+// themselves (neither the watchdog nor the memory limit stopped them), their outcomes, messages
+// and global cells must agree; a difference aborts the process, which libFuzzer reports as a
+// finding.
 void runBothWaysAndCompare(std::span<const std::uint8_t> applet);
 
 }  // namespace zintra::fuzz

@@ -1,7 +1,7 @@
 // Fuzz target, structure-aware: the first byte picks a compiled base applet, the rest replaces
 // its code section. Header, float table, string table and globals stay well-formed, so the
 // mutations are spent on the interpreter instead of on the loader's refusals. Each input runs
-// with the fused runs and without them, and the two must agree.
+// translated into register operations and instruction by instruction, and the two must agree.
 #include <cstddef>
 #include <cstdint>
 

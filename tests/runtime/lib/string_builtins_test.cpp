@@ -282,5 +282,35 @@ TEST(StringOwnership, ArgumentsAreReleased) {
     }
 }
 
+// A loop that reads a long string one character at a time with strgetc, as a text scanner
+// does: translated into register operations and run instruction by instruction, the sum of the
+// characters is the same, and no string is left behind.
+TEST(StringScan, StrgetcOverALongStringAgreesTranslatedAndPlain) {
+    std::u16string text;
+    std::int32_t expected = 0;
+    for (int i = 0; i < 2000; ++i) {
+        text += static_cast<char16_t>(u'a' + i % 26);
+        expected += 'a' + i % 26;
+    }
+    for (const bool translated : {true, false}) {
+        AppletAssembler a;
+        a.addGlobal(ValueType::Int);
+        const auto literal = a.addString(text);
+        const int test = a.newLabel();
+        const int done = a.newLabel();
+        a.op(Op::CString, literal).op(Op::CInt, 0).op(Op::CInt, 0);  // text, i, sum
+        a.bind(test).op(Op::GetL, 1).op(Op::CInt, 2000).op(Op::LT).jump(Op::JmpZ, done);
+        a.op(Op::GetL, 2).op(Op::GetL, 0).op(Op::GetL, 1);
+        a.op(Op::CallBI, builtinRow("strgetc")).op(Op::Add).op(Op::SetL, 2).op(Op::Pop);
+        a.op(Op::IncLB, 1).op(Op::Pop).jump(Op::Jmp, test);
+        a.bind(done).op(Op::GetL, 2).op(Op::SetG, 0).op(Op::Pop);
+        a.op(Op::PopN, 3).op(Op::Halt);
+        LibraryRun run;
+        EXPECT_EQ(run.run(a, 0, translated), RunOutcome::Halted);
+        EXPECT_EQ(run.global(0), Datum{expected}) << (translated ? "translated" : "plain");
+        EXPECT_EQ(run.machine->valuePool().bytesInUse(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace zintra::test

@@ -71,8 +71,10 @@ Datum datumOf(const Value& v) {
 
 LibraryRun::LibraryRun() : handlers(makeHandlerTable()) {}
 
-RunOutcome LibraryRun::run(const AppletAssembler& applet, std::size_t valuePoolLimit) {
+RunOutcome LibraryRun::run(const AppletAssembler& applet, std::size_t valuePoolLimit,
+                           bool translated) {
     machine.emplace(host, handlers, valuePoolLimit);
+    machine->setTranslation(translated);
     const std::vector<std::uint8_t> bytes = applet.bytes();
     EXPECT_EQ(machine->load(bytes), LoadResult::Loaded);
     return machine->run();

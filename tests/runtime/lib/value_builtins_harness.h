@@ -58,7 +58,9 @@ struct LibraryRun {
     std::optional<Machine> machine;
 
     LibraryRun();
-    RunOutcome run(const AppletAssembler& applet, std::size_t valuePoolLimit = 0);
+    // translated false runs every instruction alone, as the oracle of the register operations.
+    RunOutcome run(const AppletAssembler& applet, std::size_t valuePoolLimit = 0,
+                   bool translated = true);
     Datum global(std::size_t cell);
 };
 

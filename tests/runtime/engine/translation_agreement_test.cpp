@@ -1,8 +1,10 @@
-// The programs in tests/fixtures/programs, compiled and run twice, with the fused runs and with
-// every instruction alone: each run must end as the program's .out file says (outcome, errors,
-// every global cell). A program names in "// reaches:" lines the fused runs its code must decode
-// to (Kind, or Kind*N for at least N of them), so that it keeps exercising what it was written
-// for.
+// The programs in tests/fixtures/programs, compiled and run twice, translated into register
+// operations and with every instruction alone: each run must end as the program's .out file says
+// (outcome, errors, every global cell). A program names in "// reaches:" lines the register
+// operations its code must translate to (Kind, or Kind*N for at least N of them), so that it
+// keeps exercising what it was written for; one with a "// stays fast" line must never leave
+// the fast cases of its register operations, which shows that the translation found the real
+// stack heights.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,44 +25,20 @@ namespace {
 const std::filesystem::path kFolder =
     std::filesystem::path(ZINTRA_SOURCE_DIR) / "tests" / "fixtures" / "programs";
 
-// The fused kinds a program may name.
-const std::map<std::string, DecodedKind> kFusedKinds = {
-    {"SetLPop", DecodedKind::SetLPop},
-    {"SetGPop", DecodedKind::SetGPop},
-    {"StepLPop", DecodedKind::StepLPop},
-    {"StepGPop", DecodedKind::StepGPop},
-    {"CompareLJump", DecodedKind::CompareLJump},
-    {"CompareGJump", DecodedKind::CompareGJump},
-    {"ArithL", DecodedKind::ArithL},
-    {"ArithConst", DecodedKind::ArithConst},
-    {"GetLGetL", DecodedKind::GetLGetL},
-    {"ArrayGetG", DecodedKind::ArrayGetG},
-    {"ArraySetGPop", DecodedKind::ArraySetGPop},
-    {"GetLArithConst", DecodedKind::GetLArithConst},
-    {"GetLGetLArith", DecodedKind::GetLGetLArith},
-    {"GetLConst", DecodedKind::GetLConst},
-    {"GetLIndexedG", DecodedKind::GetLIndexedG},
-    {"SwapIndexedSetGPop", DecodedKind::SwapIndexedSetGPop},
-    {"UnLinkRet", DecodedKind::UnLinkRet},
-    {"ArithFloatConst", DecodedKind::ArithFloatConst},
-    {"GetLArithFloat", DecodedKind::GetLArithFloat},
-    {"CompareLFloatJump", DecodedKind::CompareLFloatJump},
+// The register operations a program may name.
+const std::map<std::string, DecodedKind> kTranslatedKinds = {
+    {"Arith", DecodedKind::Arith},
+    {"ArithStore", DecodedKind::ArithStore},
+    {"Compare", DecodedKind::Compare},
+    {"CompareBranch", DecodedKind::CompareBranch},
+    {"Move", DecodedKind::Move},
+    {"Step", DecodedKind::Step},
+    {"IndexLoad", DecodedKind::IndexLoad},
+    {"IndexStore", DecodedKind::IndexStore},
+    {"Return", DecodedKind::Return},
     {"CallLink", DecodedKind::CallLink},
-    {"GetLSetRet", DecodedKind::GetLSetRet},
     {"AppendLiteral", DecodedKind::AppendLiteral},
     {"AppendInt", DecodedKind::AppendInt},
-    {"ArithSetLPop", DecodedKind::ArithSetLPop},
-    {"GetLArithConstSetLPop", DecodedKind::GetLArithConstSetLPop},
-    {"GetLGetLArithSetLPop", DecodedKind::GetLGetLArithSetLPop},
-    {"ArithFloatConstSetLPop", DecodedKind::ArithFloatConstSetLPop},
-    {"StepLCompareJump", DecodedKind::StepLCompareJump},
-    {"GetLArithFloatArith", DecodedKind::GetLArithFloatArith},
-    {"GetLConstIndexedSetG", DecodedKind::GetLConstIndexedSetG},
-    {"ArithConstArithSetLPop", DecodedKind::ArithConstArithSetLPop},
-    {"GetLGetLGetLArith", DecodedKind::GetLGetLGetLArith},
-    {"GetLIndexedGJumpZero", DecodedKind::GetLIndexedGJumpZero},
-    {"ArithReturn", DecodedKind::ArithReturn},
-    {"GetLReturn", DecodedKind::GetLReturn},
 };
 
 std::string readText(const std::filesystem::path& path) {
@@ -89,20 +67,25 @@ std::string outcomeName(RunOutcome outcome) {
 struct RunResult {
     std::string ending;              // as the .out file writes it
     std::vector<DecodedOp> decoded;  // the code as the run decoded it
+    std::uint64_t fallbacks = 0;
 };
 
-RunResult runApplet(const std::vector<std::uint8_t>& bytes, bool fused) {
+RunResult runApplet(const std::vector<std::uint8_t>& bytes, bool translated) {
     RecordingHost host;
     const HandlerTable handlers = makeEngineHandlerTable();
     Machine machine(host, handlers, 0);
-    machine.setFusedRuns(fused);
+    machine.setTranslation(translated);
     EXPECT_EQ(machine.load(bytes), LoadResult::Loaded);
     std::string ending = "outcome " + outcomeName(machine.run()) + "\n";
     for (const std::string& message : host.messages)
         ending += "message " + message + "\n";
     for (const Value& cell : machine.globals())
         ending += "global " + describe(cell) + "\n";
-    return {ending, decodeCode(machine.applet().code(), machine.applet().floatTable(), fused)};
+    return {ending,
+            decodeCode(machine.applet().code(), machine.applet().floatTable(), machine.globals(),
+                       translated)
+                .ops,
+            machine.fallbacks()};
 }
 
 // The kinds the "// reaches:" lines name, with the least count of each.
@@ -116,14 +99,21 @@ std::vector<std::pair<DecodedKind, long>> reachedKinds(const std::string& source
         for (std::string word; words >> word;) {
             const std::size_t star = word.find('*');
             const std::string name = word.substr(0, star);
-            const auto found = kFusedKinds.find(name);
-            EXPECT_NE(found, kFusedKinds.end()) << "no fused kind " << name;
-            if (found == kFusedKinds.end()) continue;
+            const auto found = kTranslatedKinds.find(name);
+            EXPECT_NE(found, kTranslatedKinds.end()) << "no register operation " << name;
+            if (found == kTranslatedKinds.end()) continue;
             kinds.emplace_back(found->second,
                                star == std::string::npos ? 1 : std::stol(word.substr(star + 1)));
         }
     }
     return kinds;
+}
+
+bool hasLine(const std::string& source, const std::string& wanted) {
+    std::istringstream lines(source);
+    for (std::string line; std::getline(lines, line);)
+        if (line == wanted) return true;
+    return false;
 }
 
 std::vector<std::string> programNames() {
@@ -136,7 +126,7 @@ std::vector<std::string> programNames() {
 
 class ProgramFixture : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(ProgramFixture, FusedAndPlainRunsEndAsExpected) {
+TEST_P(ProgramFixture, TranslatedAndPlainRunsEndAsExpected) {
     const std::string source = readText(kFolder / (GetParam() + ".zn"));
     const std::string expected = readText(kFolder / (GetParam() + ".out"));
     ASSERT_FALSE(expected.empty()) << "no " << GetParam() << ".out";
@@ -150,13 +140,16 @@ TEST_P(ProgramFixture, FusedAndPlainRunsEndAsExpected) {
                             [](const DecodedOp& d) { return d.kind <= DecodedKind::End; }));
     EXPECT_EQ(plain.ending, expected) << "instructions one by one";
 
-    const RunResult fused = runApplet(bytes, true);
-    EXPECT_EQ(fused.ending, expected) << "with the fused runs";
+    const RunResult translated = runApplet(bytes, true);
+    EXPECT_EQ(translated.ending, expected) << "translated into register operations";
     for (const auto& [kind, least] : reachedKinds(source))
-        EXPECT_GE(std::count_if(fused.decoded.begin(), fused.decoded.end(),
+        EXPECT_GE(std::count_if(translated.decoded.begin(), translated.decoded.end(),
                                 [&](const DecodedOp& d) { return d.kind == kind; }),
                   least)
-            << "the program no longer reaches the run kind " << static_cast<int>(kind);
+            << "the program no longer reaches the register operation " << static_cast<int>(kind);
+    if (hasLine(source, "// stays fast")) {
+        EXPECT_EQ(translated.fallbacks, 0u) << "a register operation left its fast case";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramFixture, ::testing::ValuesIn(programNames()),

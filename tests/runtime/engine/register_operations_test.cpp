@@ -1,7 +1,9 @@
-// The decoded code: runs of instructions the interpreter fuses, and jump chains it follows,
-// must act exactly as the instructions one by one, on every type and at every error.
+// The decoded code: the register operations the stack code is translated into, and the jump
+// chains the interpreter follows, must act exactly as the instructions one by one, on every type
+// and at every error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 
 #include "runtime/engine/decoded_code.h"
@@ -14,59 +16,106 @@ DecodedKind plain(Op op) {
     return static_cast<DecodedKind>(op);
 }
 
-TEST(DecodedCode, FusesRunsAndKeepsEveryAddressDecodable) {
+TEST(DecodedCode, TranslatesWhereTheHeightIsKnownAndKeepsEveryAddressDecodable) {
     const std::vector<std::uint8_t> code = {
-        11, 0, 3,         // 0: SetL 3
-        44,               // 3: Pop
-        10, 0, 1,         // 4: GetL 1
-        0,  0, 0, 0, 10,  // 7: CInt 10
-        32,               // 12: LT
-        37, 0, 0,         // 13: JmpZ 0
-        0,  0, 0, 0, 7,   // 16: CInt 7
-        25,               // 21: Mod
-        48,               // 22: Halt
+        0,  0, 0,  0, 5,   // 0: CInt 5 (frame cell 0)
+        10, 0, 0,          // 5: GetL 0
+        0,  0, 0,  0, 10,  // 8: CInt 10
+        32,                // 13: LT
+        37, 0, 33,         // 14: JmpZ 33
+        10, 0, 0,          // 17: GetL 0
+        0,  0, 0,  0, 7,   // 20: CInt 7
+        25,                // 25: Mod
+        11, 0, 0,          // 26: SetL 0
+        44,                // 29: Pop
+        36, 0, 5,          // 30: Jmp 5
+        48,                // 33: Halt
     };
-    const std::vector<DecodedOp> ops = decodeCode(code);
-    ASSERT_EQ(ops.size(), 24u);
-    EXPECT_EQ(ops[0].kind, DecodedKind::SetLPop);
-    EXPECT_EQ(ops[0].operand, 3);
-    EXPECT_EQ(ops[0].next, 3u);
-    EXPECT_EQ(ops[0].onward, 4u);
-    EXPECT_EQ(ops[3].kind, plain(Op::Pop));  // a jump may land on the Pop alone
-    EXPECT_EQ(ops[4].kind, DecodedKind::CompareLJump);
-    EXPECT_EQ(ops[4].constant(), 10);
-    EXPECT_EQ(ops[4].runOperator(), static_cast<std::uint8_t>(Op::LT));
-    EXPECT_EQ(ops[4].jumpTarget(), 0u);
-    EXPECT_EQ(ops[4].onward, 16u);
-    EXPECT_EQ(ops[16].kind, DecodedKind::ArithConst);
-    EXPECT_EQ(ops[1].kind, plain(Op::CInt));  // inside SetL's operand: byte 0 is CInt
-    EXPECT_EQ(ops[1].operand, 0x032C0A00);
-    EXPECT_EQ(ops[19].kind, DecodedKind::Truncated) << "a CInt at 19 runs past the end";
-    EXPECT_EQ(ops[22].kind, plain(Op::Halt));
-    EXPECT_EQ(ops[23].kind, DecodedKind::End);
+    const DecodedCode decoded = decodeCode(code, {}, {}, true);
+    const std::vector<DecodedOp>& ops = decoded.ops;
+    ASSERT_EQ(ops.size(), 35u);
+    EXPECT_EQ(ops[5].kind, DecodedKind::CompareBranch);
+    EXPECT_EQ(ops[5].height, 1);
+    EXPECT_EQ(ops[5].after, 1);
+    EXPECT_EQ(ops[5].room, 2) << "the two loads it stands for push two Values";
+    EXPECT_EQ(ops[5].next, 8u) << "its first instruction alone goes on at the next";
+    EXPECT_EQ(ops[5].onward, 17u);
+    EXPECT_EQ(ops[5].target, 33u);
+    EXPECT_EQ(ops[5].branchOutcomes, 0b001);
+    // Entered in the middle: the loaded left side is a temporary of the frame.
+    EXPECT_EQ(ops[8].kind, DecodedKind::CompareBranch);
+    EXPECT_EQ(ops[8].height, 2);
+    EXPECT_EQ(ops[13].kind, DecodedKind::CompareBranch);
+    EXPECT_EQ(ops[17].kind, DecodedKind::ArithStore);
+    EXPECT_EQ(ops[17].runOperator, static_cast<std::uint8_t>(Op::Mod));
+    EXPECT_EQ(ops[17].onward, 5u) << "the loop's Jmp is passed over";
+    EXPECT_EQ(ops[29].kind, plain(Op::Pop));  // a jump may land on the Pop alone
+    EXPECT_EQ(ops[0].kind, plain(Op::CInt));  // followed by no operator: a push
+    EXPECT_EQ(ops[1].kind, plain(Op::CInt)) << "inside CInt's operand, byte 0 is CInt";
+    EXPECT_EQ(ops[1].operand, 0x0000050A);
+    EXPECT_EQ(ops[34].kind, DecodedKind::End);
+
+    const DecodedCode plainCode = decodeCode(code, {}, {}, false);
+    EXPECT_TRUE(std::all_of(plainCode.ops.begin(), plainCode.ops.end(),
+                            [](const DecodedOp& d) { return d.kind <= DecodedKind::End; }));
+}
+
+TEST(DecodedCode, CodeReachedAtTwoHeightsStaysPlain) {
+    const std::vector<std::uint8_t> code = {
+        0,  0, 0,  0, 1,  // 0: CInt 1
+        37, 0, 13,        // 5: JmpZ 13 (reached with nothing on the stack)
+        0,  0, 0,  0, 2,  // 8: CInt 2 (and then with one Value)
+        0,  0, 0,  0, 3,  // 13: CInt 3
+        0,  0, 0,  0, 4,  // 18: CInt 4
+        21,               // 23: Add
+        48,               // 24: Halt
+    };
+    EXPECT_EQ(decodeCode(code, {}, {}, true).ops[13].kind, plain(Op::CInt));
+    // With a Pop after CInt 2 both ways reach the loads with nothing on the stack.
+    const std::vector<std::uint8_t> balanced = {
+        0,  0, 0,  0, 1,  // 0: CInt 1
+        37, 0, 14,        // 5: JmpZ 14
+        0,  0, 0,  0, 2,  // 8: CInt 2
+        44,               // 13: Pop
+        0,  0, 0,  0, 3,  // 14: CInt 3
+        0,  0, 0,  0, 4,  // 19: CInt 4
+        21,               // 24: Add
+        48,               // 25: Halt
+    };
+    EXPECT_EQ(decodeCode(balanced, {}, {}, true).ops[14].kind, DecodedKind::Arith);
 }
 
 TEST(DecodedCode, JumpChainsAreFollowedOnlyThroughGoodTargets) {
     // 0: Jmp 3; 3: Jmp 6; 6: Jmp 9; 9: Halt; 10: Jmp 200 (bad); 13: Jmp 10
     const std::vector<std::uint8_t> code = {36, 0,  3,  36, 0,   6,  36, 0,
                                             9,  48, 36, 0,  200, 36, 0,  10};
-    const std::vector<DecodedOp> ops = decodeCode(code);
+    const std::vector<DecodedOp> ops = decodeCode(code, {}, {}, true).ops;
     EXPECT_EQ(ops[0].operand, 9);
     EXPECT_EQ(ops[3].operand, 9);
     EXPECT_EQ(ops[13].operand, 10) << "the Jmp with the bad target must report it itself";
 }
 
-TEST(DecodedCode, AFusedRunGoesOnPastAJumpThatFollowsIt) {
-    // 0: SetL 1; 3: Pop; 4: Jmp 0; 7: SetL 1; 10: Pop; 11: Jmp 200 (bad)
-    const std::vector<std::uint8_t> code = {11, 0, 1, 44, 36, 0, 0, 11, 0, 1, 44, 36, 0, 200};
-    const std::vector<DecodedOp> ops = decodeCode(code);
-    EXPECT_EQ(ops[0].kind, DecodedKind::SetLPop);
-    EXPECT_EQ(ops[0].onward, 0u);
-    EXPECT_EQ(ops[7].onward, 11u) << "a Jmp with a bad target is run to report it";
+TEST(DecodedCode, ARegisterOperationGoesOnPastAJumpThatFollowsIt) {
+    const std::vector<std::uint8_t> code = {
+        0,  0, 0,   0, 0,  // 0: CInt 0 (frame cell 0)
+        0,  0, 0,   0, 1,  // 5: CInt 1
+        11, 0, 0,          // 10: SetL 0
+        44,                // 13: Pop
+        36, 0, 17,         // 14: Jmp 17
+        0,  0, 0,   0, 2,  // 17: CInt 2
+        11, 0, 0,          // 22: SetL 0
+        44,                // 25: Pop
+        36, 0, 200,        // 26: Jmp 200 (bad)
+    };
+    const std::vector<DecodedOp> ops = decodeCode(code, {}, {}, true).ops;
+    EXPECT_EQ(ops[5].kind, DecodedKind::Move);
+    EXPECT_EQ(ops[5].onward, 17u);
+    EXPECT_EQ(ops[17].kind, DecodedKind::Move);
+    EXPECT_EQ(ops[17].onward, 26u) << "a Jmp with a bad target is run to report it";
 }
 
-// The fused runs on values their fast cases do not take: the result must be the unfused one.
-TEST(FusedRuns, StoreAndPopOfStringsCopiesAndReleases) {
+// Register operations on values their fast cases do not take: the result must be the plain one.
+TEST(RegisterOperations, StoreAndPopOfStringsCopiesAndReleases) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::String, 2);
@@ -83,7 +132,7 @@ TEST(FusedRuns, StoreAndPopOfStringsCopiesAndReleases) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 0u) << "a string was not released";
 }
 
-TEST(FusedRuns, CompareAndBranchAgreesTypesLikeTheComparison) {
+TEST(RegisterOperations, CompareAndBranchAgreesTypesLikeTheComparison) {
     const struct {
         Op load;
         Op comparison;
@@ -117,7 +166,7 @@ TEST(FusedRuns, CompareAndBranchAgreesTypesLikeTheComparison) {
     }
 }
 
-TEST(FusedRuns, ArithmeticWithALocalOrAConstantOnEveryType) {
+TEST(RegisterOperations, ArithmeticWithALocalOrAConstantOnEveryType) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 6);
@@ -139,7 +188,7 @@ TEST(FusedRuns, ArithmeticWithALocalOrAConstantOnEveryType) {
     EXPECT_EQ(h.global(5), "float 7.5");
 }
 
-TEST(FusedRuns, ModOfAFloatByAConstantIsStillAnError) {
+TEST(RegisterOperations, ModOfAFloatByAConstantIsStillAnError) {
     Harness h;
     AppletAssembler a;
     a.op(Op::CFloat, a.addFloat(1.5f)).op(Op::CInt, 1).op(Op::Mod).op(Op::Halt);
@@ -147,7 +196,7 @@ TEST(FusedRuns, ModOfAFloatByAConstantIsStillAnError) {
     EXPECT_EQ(h.error(), "Cannot mod with float");
 }
 
-TEST(FusedRuns, TwoLocalLoadsWhereTheSecondIsTheFirstCopy) {
+TEST(RegisterOperations, TwoLocalLoadsWhereTheSecondIsTheFirstCopy) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 3);
@@ -161,7 +210,7 @@ TEST(FusedRuns, TwoLocalLoadsWhereTheSecondIsTheFirstCopy) {
     EXPECT_EQ(h.global(2), "int 7");
 }
 
-TEST(FusedRuns, StepAndPopOnEveryCellType) {
+TEST(RegisterOperations, StepAndPopOnEveryCellType) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Char, 1);
@@ -179,7 +228,7 @@ TEST(FusedRuns, StepAndPopOnEveryCellType) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u) << "only the global's empty string";
 }
 
-TEST(FusedRuns, IndexedGlobalLoadAndStoreConvertTheIndex) {
+TEST(RegisterOperations, IndexedGlobalLoadAndStoreConvertTheIndex) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 4);
@@ -197,7 +246,7 @@ TEST(FusedRuns, IndexedGlobalLoadAndStoreConvertTheIndex) {
     EXPECT_EQ(h.global(3), "int 42");
 }
 
-TEST(FusedRuns, AnIndexOutOfRangeIsReportedAtTheStore) {
+TEST(RegisterOperations, AnIndexOutOfRangeIsReportedAtTheStore) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 4);
@@ -208,7 +257,7 @@ TEST(FusedRuns, AnIndexOutOfRangeIsReportedAtTheStore) {
               "Invalid applet: global cell 4 is outside the 4 global cells at code address 11");
 }
 
-TEST(FusedRuns, AJumpIntoTheMiddleOfARunRunsFromThere) {
+TEST(RegisterOperations, AJumpIntoTheMiddleOfARunRunsFromThere) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 1);
@@ -221,7 +270,7 @@ TEST(FusedRuns, AJumpIntoTheMiddleOfARunRunsFromThere) {
     EXPECT_EQ(h.global(0), "int 1");
 }
 
-TEST(FusedRuns, AThreadedJumpChainEndsWhereTheLastJumpGoes) {
+TEST(RegisterOperations, AThreadedJumpChainEndsWhereTheLastJumpGoes) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 1);
@@ -237,7 +286,7 @@ TEST(FusedRuns, AThreadedJumpChainEndsWhereTheLastJumpGoes) {
     EXPECT_EQ(h.global(0), "int 2");
 }
 
-TEST(FusedRuns, LoadsWithAConstantOrASecondLocalOnEveryType) {
+TEST(RegisterOperations, LoadsWithAConstantOrASecondLocalOnEveryType) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 5);
@@ -265,7 +314,7 @@ TEST(FusedRuns, LoadsWithAConstantOrASecondLocalOnEveryType) {
     EXPECT_EQ(g.global(3), "string \"7\"");
 }
 
-TEST(FusedRuns, IndexedAccessThroughALocalAndStoresUnderTheValue) {
+TEST(RegisterOperations, IndexedAccessThroughALocalAndStoresUnderTheValue) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::String, 3);
@@ -280,7 +329,7 @@ TEST(FusedRuns, IndexedAccessThroughALocalAndStoresUnderTheValue) {
     EXPECT_EQ(h.global(2), "string \"x\"");
 }
 
-TEST(FusedRuns, UnlinkAndReturnReleasesStringArguments) {
+TEST(RegisterOperations, UnlinkAndReturnReleasesStringArguments) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 1);
@@ -294,7 +343,7 @@ TEST(FusedRuns, UnlinkAndReturnReleasesStringArguments) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 0u);
 }
 
-TEST(FusedRuns, UnlinkAndReturnWithoutAFrameLinkIsStillReported) {
+TEST(RegisterOperations, UnlinkAndReturnWithoutAFrameLinkIsStillReported) {
     Harness h;
     AppletAssembler a;
     a.op(Op::CInt, 1).op(Op::UnLink).op(Op::Ret, 0).op(Op::Halt);  // 0, 5, 6
@@ -303,7 +352,7 @@ TEST(FusedRuns, UnlinkAndReturnWithoutAFrameLinkIsStillReported) {
               "Invalid applet: UnLink finds no frame link on the stack at code address 5");
 }
 
-TEST(FusedRuns, FloatConstantsMeetIntsStringsAndNaNs) {
+TEST(RegisterOperations, FloatConstantsMeetIntsStringsAndNaNs) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 6);
@@ -331,7 +380,7 @@ TEST(FusedRuns, FloatConstantsMeetIntsStringsAndNaNs) {
     EXPECT_EQ(h.global(4), "int 1");
 }
 
-TEST(FusedRuns, AFloatConstantPastTheTableIsReportedByItsCFloat) {
+TEST(RegisterOperations, AFloatConstantPastTheTableIsReportedByItsCFloat) {
     Harness h;
     AppletAssembler a;
     a.op(Op::CInt, 1).op(Op::CFloat, 9).op(Op::Add).op(Op::Halt);  // 0, 5
@@ -339,7 +388,7 @@ TEST(FusedRuns, AFloatConstantPastTheTableIsReportedByItsCFloat) {
     EXPECT_EQ(h.error(), "Invalid applet: float index 9 is past the float table at code address 5");
 }
 
-TEST(FusedRuns, StoresOfStringsOverStringsKeepOneTextEach) {
+TEST(RegisterOperations, StoresOfStringsOverStringsKeepOneTextEach) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::String, 3);  // three empty strings: 2 bytes each
@@ -361,7 +410,7 @@ TEST(FusedRuns, StoresOfStringsOverStringsKeepOneTextEach) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * (3 + 3 + 4));
 }
 
-TEST(FusedRuns, ACallIntoLinkWithTooFewArgumentsIsReportedAtTheLink) {
+TEST(RegisterOperations, ACallIntoLinkWithTooFewArgumentsIsReportedAtTheLink) {
     Harness h;
     AppletAssembler a;
     const int function = a.newLabel();
@@ -372,7 +421,7 @@ TEST(FusedRuns, ACallIntoLinkWithTooFewArgumentsIsReportedAtTheLink) {
               "Invalid applet: Link 2 finds fewer arguments on the stack at code address 4");
 }
 
-TEST(FusedRuns, ReturningALocalCopiesItsString) {
+TEST(RegisterOperations, ReturningALocalCopiesItsString) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 2);
@@ -389,7 +438,7 @@ TEST(FusedRuns, ReturningALocalCopiesItsString) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 6u) << "only the global's copy is left";
 }
 
-TEST(FusedRuns, ResultsStoredStraightIntoALocal) {
+TEST(RegisterOperations, ResultsStoredStraightIntoALocal) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 4);
@@ -412,7 +461,7 @@ TEST(FusedRuns, ResultsStoredStraightIntoALocal) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 0u) << "the string in cell 1 was not released";
 }
 
-TEST(FusedRuns, AFloatConstantResultStoredIntoALocal) {
+TEST(RegisterOperations, AFloatConstantResultStoredIntoALocal) {
     Harness h;
     AppletAssembler a;
     a.addGlobal(ValueType::Int, 2);

@@ -1,0 +1,191 @@
+// Following the stack height through each function's code.
+#include "runtime/engine/stack_heights.h"
+
+#include "core/builtin_catalogue.h"
+#include "core/opcodes.h"
+
+namespace zintra {
+
+namespace {
+
+bool isPlain(const DecodedOp& d) {
+    return d.kind < DecodedKind::Undefined;
+}
+
+bool isConstant(Op op) {
+    return op == Op::CInt || op == Op::CChar || op == Op::CFloat || op == Op::CString;
+}
+
+// How many Values an instruction takes and leaves, or false when that is not known from the
+// code alone (or the instruction ends the path).
+bool stackEffect(std::span<const DecodedOp> ops, const DecodedOp& d, int& takes, int& leaves) {
+    takes = 0;
+    leaves = 0;
+    switch (static_cast<Op>(d.op)) {
+        case Op::CInt:
+        case Op::CChar:
+        case Op::CFloat:
+        case Op::CString:
+        case Op::GetG:
+        case Op::GetL:
+        case Op::IncGA:
+        case Op::DecGA:
+        case Op::IncLA:
+        case Op::DecLA:
+        case Op::IncGB:
+        case Op::DecGB:
+        case Op::IncLB:
+        case Op::DecLB:
+            leaves = 1;
+            return true;
+        case Op::ToInt:
+        case Op::ToChar:
+        case Op::ToFloat:
+        case Op::ToString:
+        case Op::SetG:
+        case Op::SetL:
+        case Op::Neg:
+        case Op::Not:
+            takes = leaves = 1;
+            return true;
+        case Op::Array:
+            takes = 1;
+            // A constant after Array pushes as many copies as the index says.
+            return isPlain(ops[d.next]) && !isConstant(static_cast<Op>(ops[d.next].op));
+        case Op::Add:
+        case Op::Sub:
+        case Op::Mult:
+        case Op::Div:
+        case Op::Mod:
+        case Op::And:
+        case Op::Or:
+        case Op::Eq:
+        case Op::NEq:
+        case Op::LT:
+        case Op::LTE:
+        case Op::GT:
+        case Op::GTE:
+            takes = 2;
+            leaves = 1;
+            return true;
+        case Op::SwapTEXT:
+            takes = leaves = 2;
+            return true;
+        case Op::Jmp:
+        case Op::SetRet0:
+            return true;
+        case Op::JmpZ:
+        case Op::JmpNZ:
+        case Op::SetRet:
+        case Op::Pop:
+        case Op::UnLink:
+            takes = 1;
+            return true;
+        case Op::PopN:
+            takes = d.operand;
+            return true;
+        case Op::Call: {
+            const auto t = static_cast<std::uint32_t>(d.operand);
+            if (t >= ops.size() - 1 || !isPlain(ops[t]) || ops[t].op != static_cast<int>(Op::Link))
+                return false;
+            takes = ops[t].operand;
+            leaves = 1;
+            return true;
+        }
+        case Op::CallBI:
+            if (d.operand >= kBuiltinCount) return false;
+            takes = kBuiltins[static_cast<std::size_t>(d.operand)].argCount;
+            leaves = 1;
+            return true;
+        default:  // Ret, Link, Halt: the path ends or leaves the frame
+            return false;
+    }
+}
+
+// Where the path goes on after an instruction: its successor and a jump's target.
+int successors(const DecodedOp& d, std::uint32_t codeSize, std::uint32_t (&out)[2]) {
+    const Op op = static_cast<Op>(d.op);
+    const auto t = static_cast<std::uint32_t>(d.operand);
+    if (op == Op::Jmp) {
+        out[0] = t;
+        return t < codeSize ? 1 : 0;
+    }
+    out[0] = d.next;
+    if ((op == Op::JmpZ || op == Op::JmpNZ) && t < codeSize) {
+        out[1] = t;
+        return 2;
+    }
+    return 1;
+}
+
+class HeightWalker {
+  public:
+    HeightWalker(std::span<const DecodedOp> ops)
+        : m_ops(ops), m_heights(ops.size(), kUnknownHeight) {}
+
+    // Follows one function from its first address; on a conflict, forgets all it found there.
+    void walk(std::uint32_t entry, std::int32_t height) {
+        m_visited.clear();
+        m_work.clear();
+        if (!reach(entry, height)) return;
+        const auto codeSize = static_cast<std::uint32_t>(m_ops.size() - 1);
+        while (!m_work.empty()) {
+            const std::uint32_t at = m_work.back();
+            m_work.pop_back();
+            const DecodedOp& d = m_ops[at];
+            if (!isPlain(d)) continue;
+            int takes = 0;
+            int leaves = 0;
+            if (!stackEffect(m_ops, d, takes, leaves)) continue;
+            const std::int32_t h = m_heights[at];
+            if (h < takes) return forget();
+            std::uint32_t next[2] = {};
+            const int count = successors(d, codeSize, next);
+            // A jump tests and pops its condition before it goes either way.
+            const std::int32_t onward = h - takes + leaves;
+            for (int i = 0; i < count; ++i)
+                if (!reach(next[i], onward)) return forget();
+        }
+    }
+
+    std::vector<std::int32_t> heights() { return std::move(m_heights); }
+
+  private:
+    bool reach(std::uint32_t at, std::int32_t height) {
+        if (at >= m_ops.size() - 1) return true;  // the instruction there reports it
+        if (m_heights[at] == kUnknownHeight) {
+            m_heights[at] = height;
+            m_visited.push_back(at);
+            m_work.push_back(at);
+            return true;
+        }
+        return m_heights[at] == height;
+    }
+    void forget() {
+        for (const std::uint32_t at : m_visited)
+            m_heights[at] = kUnknownHeight;
+    }
+
+    std::span<const DecodedOp> m_ops;
+    std::vector<std::int32_t> m_heights;
+    std::vector<std::uint32_t> m_visited;
+    std::vector<std::uint32_t> m_work;
+};
+
+}  // namespace
+
+std::vector<std::int32_t> stackHeights(std::span<const DecodedOp> ops) {
+    HeightWalker walker(ops);
+    walker.walk(0, 0);
+    const auto codeSize = static_cast<std::uint32_t>(ops.size() - 1);
+    for (std::uint32_t at = 0; at < codeSize; ++at) {
+        const DecodedOp& d = ops[at];
+        if (!isPlain(d) || d.op != static_cast<int>(Op::Call)) continue;
+        const auto t = static_cast<std::uint32_t>(d.operand);
+        if (t < codeSize && isPlain(ops[t]) && ops[t].op == static_cast<int>(Op::Link))
+            walker.walk(ops[t].next, ops[t].operand + 2);
+    }
+    return walker.heights();
+}
+
+}  // namespace zintra
