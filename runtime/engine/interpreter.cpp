@@ -98,7 +98,7 @@ constexpr std::size_t index(Op op) {
     std::abort();
 }
 
-// The most the decoded code may take: code of up to some 5 MiB, far beyond what the compiler
+// The most the decoded code may take: code of up to some 6 MiB, far beyond what the compiler
 // writes (a 60,000-line program has some 60 KiB of code).
 constexpr std::size_t kMaxDecodedBytes = std::size_t{1} << 30;
 
@@ -292,9 +292,9 @@ void Interpreter::execute() {
     indexedHandlers[index(Op::DecLB)] = &&decLBk;
     // The decoded code, and the handler of every address in two rows: the second sends every
     // address to `stopped`, and the run flag picks the row, so that the dispatch is one short
-    // block without a branch. About two hundred bytes an address: the header may declare 64 MiB of
-    // code, so the decoded form is bounded, and not getting it is the loader's failure to
-    // allocate.
+    // block without a branch. Up to 176 bytes an address (its entry, its two handlers, a
+    // register operation at most): the header may declare 64 MiB of code, so the decoded form is
+    // bounded, and not getting it is the loader's failure to allocate.
     std::vector<void*> running;
     std::vector<void*> stopping;
     const std::size_t entries = std::size_t{codeSize} + 1;
