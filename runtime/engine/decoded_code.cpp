@@ -109,9 +109,11 @@ Place fixedCell(const Value* cell) {
 // for the operands they leave out, then the operator, and where its result goes.
 class Translator {
   public:
-    Translator(std::vector<DecodedOp>& ops, std::span<const std::uint8_t> floats,
-               std::span<Value> globals, std::vector<Value>& constants)
+    Translator(std::vector<DecodedOp>& ops, std::vector<RegisterOperation>& operations,
+               std::span<const std::uint8_t> floats, std::span<Value> globals,
+               std::vector<Value>& constants)
         : m_ops(ops),
+          m_operations(operations),
           m_floats(floats),
           m_globals(globals),
           m_constants(constants),
@@ -141,15 +143,16 @@ class Translator {
         }
         return fixedCell(&m_constants[static_cast<std::size_t>(m_constantAt[at])]);
     }
-    bool arrayOf(DecodedOp& d, const DecodedOp& access, std::int32_t below) const;
-    void translateReturn(DecodedOp& d, std::int32_t height, std::int32_t after, std::int32_t room,
-                         std::uint32_t from);
-    void binary(DecodedOp& d, const DecodedOp& op, const Place (&operands)[2], std::int32_t base,
-                std::int32_t height, std::int32_t room);
-    void finish(DecodedOp& d, DecodedKind kind, std::int32_t height, std::int32_t after,
-                std::int32_t room, std::uint32_t onward);
+    bool arrayOf(RegisterOperation& r, const DecodedOp& access, std::int32_t below) const;
+    void translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_t height,
+                         std::int32_t after, std::int32_t room, std::uint32_t from);
+    void binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op, const Place (&operands)[2],
+                std::int32_t base, std::int32_t height, std::int32_t room);
+    void finish(DecodedOp& d, RegisterOperation& r, DecodedKind kind, std::int32_t height,
+                std::int32_t after, std::int32_t room, std::uint32_t onward);
 
     std::vector<DecodedOp>& m_ops;
+    std::vector<RegisterOperation>& m_operations;
     std::span<const std::uint8_t> m_floats;
     std::span<Value> m_globals;
     std::vector<Value>& m_constants;
@@ -189,42 +192,43 @@ bool Translator::cell(const DecodedOp& d, std::int32_t below, Place& place) cons
     return true;
 }
 
-void Translator::finish(DecodedOp& d, DecodedKind kind, std::int32_t height, std::int32_t after,
-                        std::int32_t room, std::uint32_t onward) {
-    d.kind = kind;
-    d.height = height;
-    d.after = after;
-    d.room = room;
-    d.topBytes = static_cast<std::intptr_t>(height) * static_cast<std::intptr_t>(sizeof(Value));
-    d.reachBytes =
+// Completes the operation from d's address and enters it.
+void Translator::finish(DecodedOp& d, RegisterOperation& r, DecodedKind kind, std::int32_t height,
+                        std::int32_t after, std::int32_t room, std::uint32_t onward) {
+    r.takesTemporary = after < height;
+    r.topBytes = static_cast<std::intptr_t>(height) * static_cast<std::intptr_t>(sizeof(Value));
+    r.reachBytes =
         static_cast<std::intptr_t>(height + room) * static_cast<std::intptr_t>(sizeof(Value));
-    d.afterBytes = static_cast<std::intptr_t>(after) * static_cast<std::intptr_t>(sizeof(Value));
+    r.afterBytes = static_cast<std::intptr_t>(after) * static_cast<std::intptr_t>(sizeof(Value));
     d.onward = past(onward);
-    d.intOnward = d.onward;
-    d.floatOnward = d.onward;
+    d.otherOnward = d.onward;
+    d.kind = kind;
+    d.operation = static_cast<std::uint32_t>(m_operations.size());
+    m_operations.push_back(r);
 }
 
 // An operator with its two operands; the result is pushed at `base`, stored into a cell, or
 // decides a branch.
-void Translator::binary(DecodedOp& d, const DecodedOp& op, const Place (&operands)[2],
-                        std::int32_t base, std::int32_t height, std::int32_t room) {
+void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
+                        const Place (&operands)[2], std::int32_t base, std::int32_t height,
+                        std::int32_t room) {
     const std::int32_t loads = room;
     const DecodedOp& then = m_ops[op.next];
-    d.a = operands[0];
-    d.b = operands[1];
+    r.a = operands[0];
+    r.b = operands[1];
     d.runOperator = op.op;
     if (isComparison(op.op)) {
         d.outcomes = outcomesOf(op.op);
         if ((is(then, Op::JmpZ) || is(then, Op::JmpNZ)) &&
             static_cast<std::uint32_t>(then.operand) < m_ops.size() - 1) {
-            finish(d, DecodedKind::CompareBranch, height, base, loads, then.next);
-            d.target = past(static_cast<std::uint32_t>(then.operand));
             // JmpNZ goes on when the comparison fails.
-            d.branchOutcomes = is(then, Op::JmpNZ) ? d.outcomes ^ 0b111 : d.outcomes;
+            r.branchOutcomes = is(then, Op::JmpNZ) ? d.outcomes ^ 0b111 : d.outcomes;
+            finish(d, r, DecodedKind::CompareBranch, height, base, loads, then.next);
+            d.otherOnward = past(static_cast<std::uint32_t>(then.operand));
             return;
         }
-        d.d = frameSlot(base);
-        finish(d, DecodedKind::Compare, height, base + 1, loads, op.next);
+        r.d = frameSlot(base);
+        finish(d, r, DecodedKind::Compare, height, base + 1, loads, op.next);
         return;
     }
     // A second operator on the result: one that folds it into the value pushed first, or one
@@ -232,16 +236,16 @@ void Translator::binary(DecodedOp& d, const DecodedOp& op, const Place (&operand
     std::uint32_t rest = op.next;
     std::int32_t reach = loads;
     Place right;
-    if (d.pushesFirst && isPlainArithmetic(m_ops[rest])) {
-        d.chainOperator = m_ops[rest].op;
-        d.c = d.pushed;
-        d.foldsFirst = true;
-        d.pushesFirst = false;
+    if (r.pushesFirst && isPlainArithmetic(m_ops[rest])) {
+        r.chainOperator = m_ops[rest].op;
+        r.c = r.pushed;
+        r.foldsFirst = true;
+        r.pushesFirst = false;
         --base;
         rest = m_ops[rest].next;
     } else if (load(rest, height, right) && isPlainArithmetic(m_ops[m_ops[rest].next])) {
-        d.chainOperator = m_ops[m_ops[rest].next].op;
-        d.c = right;
+        r.chainOperator = m_ops[m_ops[rest].next].op;
+        r.c = right;
         reach = std::max(reach, base + 2 - height);
         rest = m_ops[m_ops[rest].next].next;
     }
@@ -249,37 +253,38 @@ void Translator::binary(DecodedOp& d, const DecodedOp& op, const Place (&operand
     Place store;
     if ((is(after, Op::SetL) || is(after, Op::SetG)) && popsAfter(after.next) &&
         cell(after, base, store)) {
-        d.d = store;
-        finish(d, DecodedKind::ArithStore, height, base, reach, m_ops[after.next].next);
+        r.d = store;
+        finish(d, r, DecodedKind::ArithStore, height, base, reach, m_ops[after.next].next);
         return;
     }
-    d.d = frameSlot(base);
-    finish(d, DecodedKind::Arith, height, base + 1, reach, rest);
+    r.d = frameSlot(base);
+    finish(d, r, DecodedKind::Arith, height, base + 1, reach, rest);
     // A ToInt after an int result, or a ToFloat after a float one, changes nothing.
-    if (is(m_ops[d.onward], Op::ToInt)) d.intOnward = past(m_ops[d.onward].next);
-    if (is(m_ops[d.onward], Op::ToFloat)) d.floatOnward = past(m_ops[d.onward].next);
+    const DecodedOp& conversion = m_ops[d.onward];
+    if (is(conversion, Op::ToInt)) d.onward = past(conversion.next);
+    if (is(conversion, Op::ToFloat)) d.otherOnward = past(conversion.next);
 }
 
-// The array an indexed access names: its cell 0 in d.d, the index of its first cell, and how far
+// The array an indexed access names: its cell 0 in r.d, the index of its first cell, and how far
 // from cell 0 an element may lie (a local one below `below`, where the stack ends or the value
 // being stored lies).
-bool Translator::arrayOf(DecodedOp& d, const DecodedOp& access, std::int32_t below) const {
+bool Translator::arrayOf(RegisterOperation& r, const DecodedOp& access, std::int32_t below) const {
     const Op op = static_cast<Op>(access.op);
-    d.first = access.operand;
+    r.first = access.operand;
     if (op == Op::GetL || op == Op::SetL) {
-        d.d = frameSlot(0);
-        d.limit = below;
+        r.d = frameSlot(0);
+        r.limit = below;
         return true;
     }
     if (m_globals.empty()) return false;
-    d.d = fixedCell(m_globals.data());
-    d.limit = static_cast<std::int32_t>(m_globals.size());
+    r.d = fixedCell(m_globals.data());
+    r.limit = static_cast<std::int32_t>(m_globals.size());
     return true;
 }
 
-// The value (in d.a) set as the result, then from `from` on: PopN p if any, UnLink, Ret n.
-void Translator::translateReturn(DecodedOp& d, std::int32_t height, std::int32_t after,
-                                 std::int32_t room, std::uint32_t from) {
+// The value (in r.a) set as the result, then from `from` on: PopN p if any, UnLink, Ret n.
+void Translator::translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_t height,
+                                 std::int32_t after, std::int32_t room, std::uint32_t from) {
     std::uint32_t at = past(from);
     std::int32_t popped = 0;
     if (is(m_ops[at], Op::PopN)) {
@@ -290,29 +295,30 @@ void Translator::translateReturn(DecodedOp& d, std::int32_t height, std::int32_t
     const DecodedOp& ret = m_ops[past(m_ops[at].next)];
     // The frame link and the return address must lie in the frame, under what PopN takes.
     if (!is(ret, Op::Ret) || after - popped < 2) return;
-    d.delta = popped;
-    d.count = ret.operand;
-    finish(d, DecodedKind::Return, height, after, room, 0);
+    r.delta = popped;
+    r.count = ret.operand;
+    finish(d, r, DecodedKind::Return, height, after, room, 0);
 }
 
 void Translator::translate(std::uint32_t at, std::int32_t height) {
     DecodedOp& d = m_ops[at];
     if (d.kind >= DecodedKind::Undefined) return;
     const Op first = static_cast<Op>(d.op);
+    RegisterOperation r;
 
     // i++; as a statement: the copy it pushes is popped at once.
     if (first >= Op::IncGA && first <= Op::DecLB) {
-        if (!popsAfter(d.next) || !cell(d, height, d.d)) return;
-        d.delta =
+        if (!popsAfter(d.next) || !cell(d, height, r.d)) return;
+        r.delta =
             first == Op::IncGA || first == Op::IncLA || first == Op::IncGB || first == Op::IncLB
                 ? 1
                 : -1;
-        finish(d, DecodedKind::Step, height, height, 1, m_ops[d.next].next);
+        finish(d, r, DecodedKind::Step, height, height, 1, m_ops[d.next].next);
         return;
     }
     if (first == Op::SetRet0) {
-        d.a = fixedCell(&m_constants.front());
-        translateReturn(d, height, height, 0, d.next);
+        r.a = fixedCell(&m_constants.front());
+        translateReturn(d, r, height, height, 0, d.next);
         return;
     }
 
@@ -336,7 +342,7 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
 
     if (isArithmetic(op.op) || isComparison(op.op)) {
         if (base < 0) return;
-        binary(d, op, operands, base, height, count);
+        binary(d, r, op, operands, base, height, count);
         return;
     }
     // A load pushed before two loads and their operator: s + i * j.
@@ -345,9 +351,9 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
         const DecodedOp& after = m_ops[m_ops[p].next];
         if (after.kind < DecodedKind::Undefined &&
             (isArithmetic(after.op) || isComparison(after.op))) {
-            d.pushesFirst = true;
-            d.pushed = loads[0];
-            binary(d, after, {loads[1], third}, height + 1, height, 3);
+            r.pushesFirst = true;
+            r.pushed = loads[0];
+            binary(d, r, after, {loads[1], third}, height + 1, height, 3);
             return;
         }
     }
@@ -358,11 +364,11 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
         if (!is(array, Op::Array)) return;
         const DecodedOp& store = m_ops[array.next];
         if (!(is(store, Op::SetG) || is(store, Op::SetL)) || !popsAfter(store.next)) return;
-        d.a = operands[0];
-        d.b = operands[1];
+        r.a = operands[0];
+        r.b = operands[1];
         // A local element must lie below the value being stored, which the Pop releases.
-        if (!arrayOf(d, store, base)) return;
-        finish(d, DecodedKind::IndexStore, height, base, count, m_ops[store.next].next);
+        if (!arrayOf(r, store, base)) return;
+        finish(d, r, DecodedKind::IndexStore, height, base, count, m_ops[store.next].next);
         return;
     }
     if (count > 1) return;
@@ -373,24 +379,24 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
     if (below < 0) return;
 
     if ((what == Op::SetL || what == Op::SetG) && popsAfter(op.next)) {
-        if (!cell(op, below, d.d)) return;
-        d.a = one;
-        finish(d, DecodedKind::Move, height, below, count, m_ops[op.next].next);
+        if (!cell(op, below, r.d)) return;
+        r.a = one;
+        finish(d, r, DecodedKind::Move, height, below, count, m_ops[op.next].next);
         return;
     }
     if (what == Op::SetRet) {
-        d.a = one;
-        translateReturn(d, height, below, count, op.next);
+        r.a = one;
+        translateReturn(d, r, height, below, count, op.next);
         return;
     }
     if (what == Op::Array) {
         // The element goes where the index was (or above, for a loaded index).
         const DecodedOp& access = m_ops[op.next];
         if (!(is(access, Op::GetG) || is(access, Op::GetL))) return;
-        d.a = one;
-        d.b = frameSlot(below);
-        if (!arrayOf(d, access, below)) return;
-        finish(d, DecodedKind::IndexLoad, height, below + 1, count, access.next);
+        r.a = one;
+        r.b = frameSlot(below);
+        if (!arrayOf(r, access, below)) return;
+        finish(d, r, DecodedKind::IndexLoad, height, below + 1, count, access.next);
         return;
     }
 }
@@ -401,32 +407,38 @@ bool holds(const DecodedOp& d, Op op) {
            d.op == static_cast<std::uint8_t>(op);
 }
 
+// A pair entered as `kind`, going on at `onward`.
+void joinPair(DecodedOp& d, std::vector<RegisterOperation>& operations, DecodedKind kind,
+              std::uint32_t onward, std::int32_t count) {
+    RegisterOperation r;
+    r.count = count;
+    d.onward = onward;
+    d.kind = kind;
+    d.operation = static_cast<std::uint32_t>(operations.size());
+    operations.push_back(r);
+}
+
 // The pairs that keep a handler of their own, wherever they lie.
-void joinPairs(std::vector<DecodedOp>& ops, std::uint32_t at) {
+void joinPairs(std::vector<DecodedOp>& ops, std::vector<RegisterOperation>& operations,
+               std::uint32_t at) {
     DecodedOp& d = ops[at];
     if (d.kind >= DecodedKind::Undefined) return;
     const DecodedOp& b = ops[d.next];
     switch (static_cast<Op>(d.op)) {
         case Op::Call: {
             const auto target = static_cast<std::uint32_t>(d.operand);
-            if (target < ops.size() - 1 && is(ops[target], Op::Link)) {
-                d.kind = DecodedKind::CallLink;
-                d.onward = pastJump(ops, ops[target].next);
-                d.count = ops[target].operand;
-            }
+            if (target < ops.size() - 1 && is(ops[target], Op::Link))
+                joinPair(d, operations, DecodedKind::CallLink, pastJump(ops, ops[target].next),
+                         ops[target].operand);
             break;
         }
         case Op::CString:
-            if (holds(b, Op::Add)) {
-                d.kind = DecodedKind::AppendLiteral;
-                d.onward = pastJump(ops, b.next);
-            }
+            if (holds(b, Op::Add))
+                joinPair(d, operations, DecodedKind::AppendLiteral, pastJump(ops, b.next), 0);
             break;
         case Op::ToString:
-            if (holds(b, Op::Add)) {
-                d.kind = DecodedKind::AppendInt;
-                d.onward = pastJump(ops, b.next);
-            }
+            if (holds(b, Op::Add))
+                joinPair(d, operations, DecodedKind::AppendInt, pastJump(ops, b.next), 0);
             break;
         default:
             break;
@@ -459,12 +471,15 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::
                 d.op != static_cast<std::uint8_t>(Op::CallBI))
                 d.next = pastJump(ops, d.next);
         }
-        Translator translator(ops, floatTable, globals, decoded.constants);
+        Translator translator(ops, decoded.operations, floatTable, globals, decoded.constants);
         for (std::uint32_t at = 0; at < size; ++at)
             if (heights[at] != kUnknownHeight) translator.translate(at, heights[at]);
         for (std::uint32_t at = 0; at < size; ++at)
-            joinPairs(ops, at);
+            joinPairs(ops, decoded.operations, at);
     }
+    // The table is complete: its entries no longer move.
+    for (DecodedOp& d : ops)
+        if (d.kind > DecodedKind::End) d.details = &decoded.operations[d.operation];
     // Every plain comparison as the outcomes it holds for.
     for (DecodedOp& d : ops)
         if (d.kind < DecodedKind::Undefined && isComparison(d.op)) d.outcomes = outcomesOf(d.op);

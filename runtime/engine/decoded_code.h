@@ -53,31 +53,21 @@ struct Place {
     }
 };
 
-struct DecodedOp {
-    std::int32_t operand = 0;  // the first instruction's operand, sign- or zero-extended
-    std::uint32_t next = 0;    // the address after the first instruction
-    DecodedKind kind = DecodedKind::End;
-    std::uint8_t op = 0;  // the opcode byte at this address
-    // A comparison (plain, or the one of a register operation) as the outcomes it is true for:
-    // bit 0 when the left side is less, bit 1 when equal, bit 2 when greater.
-    std::uint8_t outcomes = 0;
-    // CompareBranch: the outcomes for which it goes on to `onward` rather than to `target`.
-    std::uint8_t branchOutcomes = 0;
-    std::uint8_t runOperator = 0;  // Add..Mod or Eq..GTE of Arith(Store) and Compare(Branch)
-
-    // Register operations (and CallLink: onward, count).
-    std::uint32_t onward = 0;       // the address after the instructions it stands for
-    std::uint32_t intOnward = 0;    // Arith: where an int result goes on (past a ToInt)
-    std::uint32_t floatOnward = 0;  // Arith: where a float result goes on (past a ToFloat)
-    std::uint32_t target = 0;       // CompareBranch: where it goes when the test fails
-    std::int32_t height = 0;        // the stack height above the frame where it starts
-    std::int32_t after = 0;         // ... and where it ends
-    std::int32_t room = 0;          // the most Values above `height` its instructions push
-    // The same three as byte offsets from the frame: where the stack top must be, how far the
-    // stack must reach, where the top is left.
+// What a register operation (and an instruction pair with its own handler) needs beyond its
+// entry, kept apart so that the entries of the plain instructions stay small and the loop's
+// entries share cache lines.
+struct RegisterOperation {
+    // Where the stack top must be, how far the stack must reach, where the top is left: byte
+    // offsets from the frame.
     std::intptr_t topBytes = 0;
     std::intptr_t reachBytes = 0;
     std::intptr_t afterBytes = 0;
+    Place a;  // the left operand; the index of IndexLoad and IndexStore; Return's value
+    Place b;  // the right operand; the value IndexStore stores; where IndexLoad's element goes
+    Place d;  // where the result goes; Move's and Step's cell; the array's cell 0 of an index
+    // CompareBranch: the outcomes for which it goes on to `onward` rather than to
+    // `otherOnward`.
+    std::uint8_t branchOutcomes = 0;
     // Arith, ArithStore, Compare, CompareBranch: a load pushed first, before the two operands
     // (the `s` of `s + i * j`), which stays on the stack below the result.
     bool pushesFirst = false;
@@ -86,27 +76,57 @@ struct DecodedOp {
     // whose slot the result then takes.
     std::uint8_t chainOperator = 0;
     bool foldsFirst = false;
+    // Move and Return: the value is a temporary the operation consumes, so it moves rather
+    // than being copied.
+    bool takesTemporary = false;
     // Step: +1 or -1. Return: the Values of PopN.
-    // CallLink: Link's n. Return: Ret's n.
     std::int32_t delta = 0;
+    // CallLink: Link's n. Return: Ret's n.
     std::int32_t count = 0;
     // IndexLoad and IndexStore: the array's first cell as its instruction names it and the
     // number of cells an index may reach from cell 0 (the globals, or the frame's height).
     std::int32_t first = 0;
     std::int32_t limit = 0;
-    Place a;       // the left operand; the index of IndexLoad and IndexStore; Return's value
-    Place b;       // the right operand; the value IndexStore stores; where IndexLoad's element goes
-    Place d;       // where the result goes; Move's and Step's cell; the array's cell 0 of an index
     Place pushed;  // what pushesFirst pushes
     Place c;       // the other operand of chainOperator
+};
+
+// One entry for every code address.
+// One entry for every code address: 32 bytes, two to a cache line.
+struct DecodedOp {
+    std::int32_t operand = 0;  // the first instruction's operand, sign- or zero-extended
+    std::uint32_t next = 0;    // the address after the first instruction
+    DecodedKind kind = DecodedKind::End;
+    std::uint8_t op = 0;  // the opcode byte at this address
+    // A comparison (plain, or the one of a register operation) as the outcomes it is true for:
+    // bit 0 when the left side is less, bit 1 when equal, bit 2 when greater.
+    std::uint8_t outcomes = 0;
+    std::uint8_t runOperator = 0;  // Add..Mod or Eq..GTE of Arith(Store) and Compare(Branch)
+    std::uint32_t operation = 0;  // the place of `details` in the table, while it fills
+    // A register operation or a pair: its entry in DecodedCode::operations, reached with one
+    // load instead of an index into the table.
+    const RegisterOperation* details = nullptr;
+    // Where a register operation or pair goes on: the address after the instructions it stands
+    // for (Arith: with an int result, past a ToInt that follows). otherOnward: where
+    // CompareBranch goes when its test fails, where Arith goes with a float result (past a
+    // ToFloat). Kept here: the next address is on the loop's critical path, and a load through
+    // `details` would lengthen it.
+    std::uint32_t onward = 0;
+    std::uint32_t otherOnward = 0;
 };
 
 struct DecodedCode {
     // codeSize + 1 entries: every address of the code, even one inside an operand (a jump may
     // land there), and the address just past it.
     std::vector<DecodedOp> ops;
+    // What the register operations and pairs need beyond their entries.
+    std::vector<RegisterOperation> operations;
     // The constants that register operations name (their Places point into it).
     std::vector<Value> constants;
+
+    const RegisterOperation& operationAt(std::uint32_t at) const {
+        return operations[ops[at].operation];
+    }
 };
 
 // Decodes the code. With translate, a Jmp to a well-formed Jmp goes straight to the final

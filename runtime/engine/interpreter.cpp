@@ -98,7 +98,7 @@ constexpr std::size_t index(Op op) {
     std::abort();
 }
 
-// The most the decoded code may take: code of up to some 5 MiB, far beyond what the compiler
+// The most the decoded code may take: code of up to some 6 MiB, far beyond what the compiler
 // writes (a 60,000-line program has some 60 KiB of code).
 constexpr std::size_t kMaxDecodedBytes = std::size_t{1} << 30;
 
@@ -292,13 +292,15 @@ void Interpreter::execute() {
     indexedHandlers[index(Op::DecLB)] = &&decLBk;
     // The decoded code, and the handler of every address in two rows: the second sends every
     // address to `stopped`, and the run flag picks the row, so that the dispatch is one short
-    // block without a branch. About two hundred bytes an address: the header may declare 64 MiB of
-    // code, so the decoded form is bounded, and not getting it is the loader's failure to
-    // allocate.
+    // block without a branch. Up to 176 bytes an address (its entry, its two handlers, a
+    // register operation at most): the header may declare 64 MiB of code, so the decoded form is
+    // bounded, and not getting it is the loader's failure to allocate.
     std::vector<void*> running;
     std::vector<void*> stopping;
     const std::size_t entries = std::size_t{codeSize} + 1;
-    if (entries > kMaxDecodedBytes / (sizeof(DecodedOp) + 2 * sizeof(void*))) {
+    // At most one register operation or pair an address.
+    const std::size_t perEntry = sizeof(DecodedOp) + sizeof(RegisterOperation) + 2 * sizeof(void*);
+    if (entries > kMaxDecodedBytes / perEntry) {
         cannotDecode();
         return;
     }
@@ -447,19 +449,19 @@ void Interpreter::execute() {
     // translation found and has the room its instructions would take; null sends it to the
     // plain path. Every frame place it names lies below that height, so no further check of
     // its cells is needed.
-    auto frameOf = [&]() __attribute__((always_inline))->Value* {
+    auto frameOf = [&](const RegisterOperation* r) __attribute__((always_inline))->Value* {
         Value* frame = base + fp;
-        if (sp != byteOffset(frame, e->topBytes) || byteOffset(frame, e->reachBytes) > end)
+        if (sp != byteOffset(frame, r->topBytes) || byteOffset(frame, r->reachBytes) > end)
             [[unlikely]]
             return nullptr;
         return frame;
     };
     // The load some of them push before their operands; false for a string, which takes the
     // plain path so that its copy is shared.
-    auto pushFirst = [&](Value * frame) __attribute__((always_inline)) {
-        if (!e->pushesFirst) [[likely]]
+    auto pushFirst = [&](const RegisterOperation* r, Value* frame) __attribute__((always_inline)) {
+        if (!r->pushesFirst) [[likely]]
             return true;
-        const Value* first = e->pushed.in(frame);
+        const Value* first = r->pushed.in(frame);
         if (isString(*first)) return false;
         *sp = *first;
         return true;
@@ -468,50 +470,53 @@ void Interpreter::execute() {
     // as type agreement makes it); anything else takes the plain path. Each operator has its
     // handler, with the operator as a constant.
     auto arith = [&](auto op, bool toCell) __attribute__((always_inline))->bool {
-        Value* frame = frameOf();
+        const RegisterOperation* r = e->details;
+        Value* frame = frameOf(r);
         if (!frame) return false;
-        const Value a = *e->a.in(frame);
-        const Value b = *e->b.in(frame);
-        Value* d = e->d.in(frame);
-        const auto chain = static_cast<Op>(e->chainOperator);
+        const Value a = *r->a.in(frame);
+        const Value b = *r->b.in(frame);
+        Value* d = r->d.in(frame);
+        const auto chain = static_cast<Op>(r->chainOperator);
         if (bothInts(a, b)) [[likely]] {
-            std::int32_t r = zintra::intArithmetic(op, asInt(a), asInt(b));
-            if (e->chainOperator != 0) {
+            std::int32_t result = zintra::intArithmetic(op, asInt(a), asInt(b));
+            if (r->chainOperator != 0) {
                 // An int result meeting no int is converted by the plain path.
-                const Value c = *e->c.in(frame);
+                const Value c = *r->c.in(frame);
                 if (!isInt(c)) return false;
-                r = e->foldsFirst ? intArithmetic(e->chainOperator, asInt(c), r)
-                                  : intArithmetic(e->chainOperator, r, asInt(c));
+                result = r->foldsFirst ? intArithmetic(r->chainOperator, asInt(c), result)
+                                       : intArithmetic(r->chainOperator, result, asInt(c));
             }
-            if (!pushFirst(frame)) return false;
+            if (!pushFirst(r, frame)) return false;
             if (toCell) releaseValue(m_pool, *d);
-            *d = makeInt(r);
-            sp = byteOffset(frame, e->afterBytes);
-            pc = e->intOnward;
+            *d = makeInt(result);
+            sp = byteOffset(frame, r->afterBytes);
+            pc = e->onward;
             return true;
         }
         if constexpr (decltype(op)::value == Op::Mod) return false;
         if (!(isFloat(a) || isInt(a)) || !(isFloat(b) || isInt(b))) return false;
-        float r = floatArithmetic(op, isFloat(a) ? asFloat(a) : static_cast<float>(asInt(a)),
-                                  isFloat(b) ? asFloat(b) : static_cast<float>(asInt(b)));
-        if (e->chainOperator != 0) {
+        float result = floatArithmetic(op, isFloat(a) ? asFloat(a) : static_cast<float>(asInt(a)),
+                                       isFloat(b) ? asFloat(b) : static_cast<float>(asInt(b)));
+        if (r->chainOperator != 0) {
             // The second operator meets a float result: an int or a float, never Mod.
-            const Value c = *e->c.in(frame);
+            const Value c = *r->c.in(frame);
             if (chain == Op::Mod || !(isFloat(c) || isInt(c))) return false;
             const float y = isFloat(c) ? asFloat(c) : static_cast<float>(asInt(c));
-            r = e->foldsFirst ? floatArithmetic(chain, y, r) : floatArithmetic(chain, r, y);
+            result = r->foldsFirst ? floatArithmetic(chain, y, result)
+                                   : floatArithmetic(chain, result, y);
         }
-        if (!pushFirst(frame)) return false;
+        if (!pushFirst(r, frame)) return false;
         if (toCell) releaseValue(m_pool, *d);
-        *d = makeFloat(r);
-        sp = byteOffset(frame, e->afterBytes);
-        pc = e->floatOnward;
+        *d = makeFloat(result);
+        sp = byteOffset(frame, r->afterBytes);
+        pc = e->otherOnward;
         return true;
     };
     // The order of a register comparison's operands (ints, or floats as in arith), or false.
-    auto orderOfOperands = [&](Value * frame, int& order) __attribute__((always_inline)) {
-        const Value a = *e->a.in(frame);
-        const Value b = *e->b.in(frame);
+    auto orderOfOperands = [&](const RegisterOperation* r, Value* frame, int& order)
+        __attribute__((always_inline)) {
+        const Value a = *r->a.in(frame);
+        const Value b = *r->b.in(frame);
         if (isInt(a) && isInt(b)) [[likely]] {
             order = orderOf(asInt(a), asInt(b));
             return true;
@@ -523,13 +528,14 @@ void Interpreter::execute() {
     };
     // The element an index operand reaches in IndexLoad's or IndexStore's array, or null when
     // the index is no int or the element lies outside what the fast case may touch.
-    auto elementOf = [&](Value * frame) __attribute__((always_inline))->Value* {
-        const Value index = *e->a.in(frame);
+    auto elementOf = [&](const RegisterOperation* r, Value* frame) __attribute__((always_inline))
+                         ->Value* {
+        const Value index = *r->a.in(frame);
         if (!isInt(index)) return nullptr;
-        const std::int64_t cell = std::int64_t{e->first} + asInt(index);
-        if (static_cast<std::uint64_t>(cell) >= static_cast<std::uint64_t>(e->limit))
+        const std::int64_t cell = std::int64_t{r->first} + asInt(index);
+        if (static_cast<std::uint64_t>(cell) >= static_cast<std::uint64_t>(r->limit))
             return nullptr;
-        return e->d.in(frame) + cell;
+        return r->d.in(frame) + cell;
     };
 
 next:
@@ -905,100 +911,108 @@ swap:
     // run one by one; anything else (a string where the case takes none, a type it does not
     // take, a stack that is not as the translation found it) goes to `plain`.
 compare : {
-    Value* frame = frameOf();
+    const RegisterOperation* r = e->details;
+    Value* frame = frameOf(r);
     int order = 0;
-    if (!frame || !orderOfOperands(frame, order) || !pushFirst(frame)) goto plain;
-    *e->d.in(frame) = makeInt(holds(e->outcomes, order) ? 1 : 0);
-    sp = byteOffset(frame, e->afterBytes);
+    if (!frame || !orderOfOperands(r, frame, order) || !pushFirst(r, frame)) goto plain;
+    *r->d.in(frame) = makeInt(holds(e->outcomes, order) ? 1 : 0);
+    sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
     goto next;
 }
 compareBranch : {
-    Value* frame = frameOf();
+    const RegisterOperation* r = e->details;
+    Value* frame = frameOf(r);
     int order = 0;
-    if (!frame || !orderOfOperands(frame, order) || !pushFirst(frame)) goto plain;
-    sp = byteOffset(frame, e->afterBytes);
-    pc = holds(e->branchOutcomes, order) ? e->onward : e->target;
+    if (!frame || !orderOfOperands(r, frame, order) || !pushFirst(r, frame)) goto plain;
+    sp = byteOffset(frame, r->afterBytes);
+    pc = holds(r->branchOutcomes, order) ? e->onward : e->otherOnward;
     goto next;
 }
 move : {
-    Value* frame = frameOf();
+    const RegisterOperation* r = e->details;
+    Value* frame = frameOf(r);
     if (!frame) goto plain;
-    const Value* from = e->a.in(frame);
-    Value* cell = e->d.in(frame);
+    const Value* from = r->a.in(frame);
+    Value* cell = r->d.in(frame);
     if (!isString(*from) && !isString(*cell)) [[likely]] {
         *cell = *from;
     } else {
         // A temporary that the Pop would release moves into the cell; a load of a place is a
         // copy, which shares the text. Copy first: the cell may be the place itself.
-        const Value copy = e->after < e->height || !isString(*from) ? *from : shareString(*from);
+        const Value copy = r->takesTemporary || !isString(*from) ? *from : shareString(*from);
         releaseValue(m_pool, *cell);
         *cell = copy;
     }
-    sp = byteOffset(frame, e->afterBytes);
+    sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
     goto next;
 }
 stepCellOp : {
-    Value* frame = frameOf();
+    const RegisterOperation* r = e->details;
+    Value* frame = frameOf(r);
     if (!frame) goto plain;
-    Value* cell = e->d.in(frame);
+    Value* cell = r->d.in(frame);
     if (isInt(*cell)) [[likely]]
-        *cell = makeInt(wrapAdd(asInt(*cell), e->delta));
+        *cell = makeInt(wrapAdd(asInt(*cell), r->delta));
     else if (isChar(*cell))
-        *cell = makeChar(low8(asChar(*cell) + e->delta));
+        *cell = makeChar(low8(asChar(*cell) + r->delta));
     else
         goto plain;
     pc = e->onward;
     goto next;
 }
 indexLoad : {
-    Value* frame = frameOf();
+    const RegisterOperation* r = e->details;
+    Value* frame = frameOf(r);
     if (!frame) goto plain;
-    const Value* element = elementOf(frame);
+    const Value* element = elementOf(r, frame);
     if (!element) goto plain;
-    *e->b.in(frame) = isString(*element) ? shareString(*element) : *element;
-    sp = byteOffset(frame, e->afterBytes);
+    *r->b.in(frame) = isString(*element) ? shareString(*element) : *element;
+    sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
     goto next;
 }
 indexStore : {
-    Value* frame = frameOf();
+    const RegisterOperation* r = e->details;
+    Value* frame = frameOf(r);
     if (!frame) goto plain;
-    Value* element = elementOf(frame);
+    Value* element = elementOf(r, frame);
     if (!element) goto plain;
-    const Value* value = e->b.in(frame);
+    const Value* value = r->b.in(frame);
     if (isString(*value) || isString(*element)) goto plain;
     *element = *value;
-    sp = byteOffset(frame, e->afterBytes);
+    sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
     goto next;
 }
 returnOp : {
     // The value goes to the result cell, PopN's Values are released, then UnLink and Ret n run
     // as leave() does, once their frame link and return address are known to be there.
-    Value* frame = frameOf();
+    const RegisterOperation* r = e->details;
+    Value* frame = frameOf(r);
     if (!frame) goto plain;
-    const std::int64_t n = e->count;
-    Value* top = frame + e->after - e->delta;
+    const std::int64_t n = r->count;
+    Value* top = byteOffset(frame, r->afterBytes) - r->delta;
     if (top - base < 2 + n || top[-1].tag != Tag::FrameLink || top[-2].tag != Tag::ReturnAddress)
         goto plain;
-    const Value* from = e->a.in(frame);
+    const Value* from = r->a.in(frame);
     // A temporary moves into the result cell; a load of a place (which PopN may release) is
     // a copy.
-    const Value value = e->after < e->height || !isString(*from) ? *from : shareString(*from);
+    const Value value = r->takesTemporary || !isString(*from) ? *from : shareString(*from);
     releaseValue(m_pool, m.m_result);
     m.m_result = value;
-    sp = byteOffset(frame, e->afterBytes);
+    sp = byteOffset(frame, r->afterBytes);
     while (sp > top)
         releaseValue(m_pool, *--sp);
     leave(n);
     goto next;
 }
 callLink : {
+    const RegisterOperation* r = e->details;
     // Call pushes the return address, the callee's Link the frame link; the frame starts at the
     // first of its n arguments.
-    const std::int64_t frame = stackHeight(base, sp) - e->count;
+    const std::int64_t frame = stackHeight(base, sp) - r->count;
     if (frame < 0 || end - sp < 2) goto plain;
     sp[0] = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(e->next));
     sp[1] = makeTagged(Tag::FrameLink, fp);

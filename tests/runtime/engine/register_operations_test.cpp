@@ -35,16 +35,19 @@ TEST(DecodedCode, TranslatesWhereTheHeightIsKnownAndKeepsEveryAddressDecodable) 
     const std::vector<DecodedOp>& ops = decoded.ops;
     ASSERT_EQ(ops.size(), 35u);
     EXPECT_EQ(ops[5].kind, DecodedKind::CompareBranch);
-    EXPECT_EQ(ops[5].height, 1);
-    EXPECT_EQ(ops[5].after, 1);
-    EXPECT_EQ(ops[5].room, 2) << "the two loads it stands for push two Values";
+    // Heights in Values above the frame, as the operation holds them in bytes.
+    const auto values = [](std::intptr_t bytes) { return bytes / std::intptr_t{sizeof(Value)}; };
+    EXPECT_EQ(values(decoded.operationAt(5).topBytes), 1);
+    EXPECT_EQ(values(decoded.operationAt(5).afterBytes), 1);
+    EXPECT_EQ(values(decoded.operationAt(5).reachBytes - decoded.operationAt(5).topBytes), 2)
+        << "the two loads it stands for push two Values";
     EXPECT_EQ(ops[5].next, 8u) << "its first instruction alone goes on at the next";
     EXPECT_EQ(ops[5].onward, 17u);
-    EXPECT_EQ(ops[5].target, 33u);
-    EXPECT_EQ(ops[5].branchOutcomes, 0b001);
+    EXPECT_EQ(ops[5].otherOnward, 33u);
+    EXPECT_EQ(decoded.operationAt(5).branchOutcomes, 0b001);
     // Entered in the middle: the loaded left side is a temporary of the frame.
     EXPECT_EQ(ops[8].kind, DecodedKind::CompareBranch);
-    EXPECT_EQ(ops[8].height, 2);
+    EXPECT_EQ(values(decoded.operationAt(8).topBytes), 2);
     EXPECT_EQ(ops[13].kind, DecodedKind::CompareBranch);
     EXPECT_EQ(ops[17].kind, DecodedKind::ArithStore);
     EXPECT_EQ(ops[17].runOperator, static_cast<std::uint8_t>(Op::Mod));
@@ -107,7 +110,8 @@ TEST(DecodedCode, ARegisterOperationGoesOnPastAJumpThatFollowsIt) {
         44,                // 25: Pop
         36, 0, 200,        // 26: Jmp 200 (bad)
     };
-    const std::vector<DecodedOp> ops = decodeCode(code, {}, {}, true).ops;
+    const DecodedCode decoded = decodeCode(code, {}, {}, true);
+    const std::vector<DecodedOp>& ops = decoded.ops;
     EXPECT_EQ(ops[5].kind, DecodedKind::Move);
     EXPECT_EQ(ops[5].onward, 17u);
     EXPECT_EQ(ops[17].kind, DecodedKind::Move);
