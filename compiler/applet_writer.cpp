@@ -11,6 +11,7 @@
 
 #include "compiler/parser.h"
 #include "platform/code_page.h"
+#include "platform/regular_file.h"
 
 namespace zintra {
 
@@ -74,16 +75,6 @@ int createTemporary(const std::string& path, std::string& temporary) {
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
-}
-
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 // What stands at the target now: nothing, or a regular file that is not the source.

@@ -6,6 +6,8 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace zintra {
@@ -15,6 +17,9 @@ namespace zintra {
 // otherwise it is closed and -1 is returned with errno set (EISDIR for a folder, EINVAL for any
 // other kind of file).
 int openRegularFile(const std::string& path, int flags, mode_t mode = 0666);
+
+// Writes every byte, retrying short and interrupted writes; false when the system fails.
+bool writeAll(int fd, std::span<const std::uint8_t> bytes);
 
 // A folder opens but cannot be read; NotRegular is every other kind of file that is no regular one.
 enum class FileRead { Ok, CannotOpen, Folder, NotRegular, TooLarge, CannotRead };

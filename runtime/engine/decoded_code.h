@@ -91,7 +91,6 @@ struct RegisterOperation {
     Place c;       // the other operand of chainOperator
 };
 
-// One entry for every code address.
 // One entry for every code address: 32 bytes, two to a cache line.
 struct DecodedOp {
     std::int32_t operand = 0;  // the first instruction's operand, sign- or zero-extended
@@ -102,7 +101,7 @@ struct DecodedOp {
     // bit 0 when the left side is less, bit 1 when equal, bit 2 when greater.
     std::uint8_t outcomes = 0;
     std::uint8_t runOperator = 0;  // Add..Mod or Eq..GTE of Arith(Store) and Compare(Branch)
-    std::uint32_t operation = 0;  // the place of `details` in the table, while it fills
+    std::uint32_t operation = 0;   // the place of `details` in the table, while it fills
     // A register operation or a pair: its entry in DecodedCode::operations, reached with one
     // load instead of an index into the table.
     const RegisterOperation* details = nullptr;

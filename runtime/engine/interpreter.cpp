@@ -38,6 +38,16 @@ bool bothInts(const Value& a, const Value& b) {
     return (static_cast<int>(a.tag) | static_cast<int>(b.tag)) == 0;
 }
 
+// The operands the float fast cases take: an int meets a float as the float nearest to it, as
+// type agreement makes it.
+bool isNumber(const Value& v) {
+    return isFloat(v) || isInt(v);
+}
+
+float asNumber(const Value& v) {
+    return isFloat(v) ? asFloat(v) : static_cast<float>(asInt(v));
+}
+
 // A cell a number of bytes from another.
 Value* byteOffset(Value* from, std::intptr_t bytes) {
     return reinterpret_cast<Value*>(reinterpret_cast<char*>(from) + bytes);
@@ -494,14 +504,13 @@ void Interpreter::execute() {
             return true;
         }
         if constexpr (decltype(op)::value == Op::Mod) return false;
-        if (!(isFloat(a) || isInt(a)) || !(isFloat(b) || isInt(b))) return false;
-        float result = floatArithmetic(op, isFloat(a) ? asFloat(a) : static_cast<float>(asInt(a)),
-                                       isFloat(b) ? asFloat(b) : static_cast<float>(asInt(b)));
+        if (!isNumber(a) || !isNumber(b)) return false;
+        float result = floatArithmetic(op, asNumber(a), asNumber(b));
         if (r->chainOperator != 0) {
             // The second operator meets a float result: an int or a float, never Mod.
             const Value c = *r->c.in(frame);
-            if (chain == Op::Mod || !(isFloat(c) || isInt(c))) return false;
-            const float y = isFloat(c) ? asFloat(c) : static_cast<float>(asInt(c));
+            if (chain == Op::Mod || !isNumber(c)) return false;
+            const float y = asNumber(c);
             result = r->foldsFirst ? floatArithmetic(chain, y, result)
                                    : floatArithmetic(chain, result, y);
         }
@@ -521,9 +530,8 @@ void Interpreter::execute() {
             order = orderOf(asInt(a), asInt(b));
             return true;
         }
-        if (!(isFloat(a) || isInt(a)) || !(isFloat(b) || isInt(b))) return false;
-        order = floatOrder(isFloat(a) ? asFloat(a) : static_cast<float>(asInt(a)),
-                           isFloat(b) ? asFloat(b) : static_cast<float>(asInt(b)));
+        if (!isNumber(a) || !isNumber(b)) return false;
+        order = floatOrder(asNumber(a), asNumber(b));
         return true;
     };
     // The element an index operand reaches in IndexLoad's or IndexStore's array, or null when

@@ -15,6 +15,7 @@
 
 #include "platform/code_page.h"
 #include "platform/path_mapping.h"
+#include "platform/regular_file.h"
 #include "runtime/engine/machine.h"
 #include "runtime/lib/file_table.h"
 #include "runtime/lib/files.h"

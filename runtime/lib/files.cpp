@@ -351,16 +351,6 @@ std::size_t readUpTo(int fd, std::span<std::uint8_t> buffer) {
     return done;
 }
 
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 bool writePadded(int fd, std::span<const std::uint8_t> bytes, std::size_t count) {
     static constexpr std::array<std::uint8_t, 4096> kZeros{};
     const std::size_t head = std::min(count, bytes.size());

@@ -35,8 +35,6 @@ int openAppletFile(const std::string& path, int flags, mode_t mode = 0666);
 
 // Reads until the buffer is full or the file ends; returns the bytes read.
 std::size_t readUpTo(int fd, std::span<std::uint8_t> buffer);
-// Writes every byte unless the system fails.
-bool writeAll(int fd, std::span<const std::uint8_t> bytes);
 // Writes count bytes: the first ones from bytes, zero bytes after them when bytes runs short.
 bool writePadded(int fd, std::span<const std::uint8_t> bytes, std::size_t count);
 
