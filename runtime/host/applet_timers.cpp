@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <QTimerEvent>
-
 #include "runtime/lib/event_queue.h"
 
 namespace zintra {
@@ -13,40 +11,37 @@ namespace zintra {
 namespace {
 
 // The platform clamps a timer's interval to 10 ms .. 0x7FFFFFFF ms; an interval of 0 would
-// make Qt fire on every pass of the loop.
+// make the loop fire on every pass.
 constexpr int kShortestTimer = 10;
 
 }  // namespace
 
-AppletTimers::AppletTimers(EventQueue& queue) : m_queue(queue) {}
+AppletTimers::AppletTimers(UiLoop& loop, EventQueue& queue) : m_loop(loop), m_queue(queue) {}
+
+AppletTimers::~AppletTimers() {
+    for (const auto& [appletId, loopId] : m_timers)
+        m_loop.killTimer(loopId);
+}
 
 int AppletTimers::set(int id, int milliseconds) {
     kill(id);
     if (m_timers.size() >= kMaxTimers) return 0;
     // A negative interval is a huge unsigned one to the platform: the longest timer.
     const int interval = milliseconds < 0 ? INT32_MAX : std::max(milliseconds, kShortestTimer);
-    const int qtId = startTimer(interval);
-    if (qtId == 0) return 0;
-    m_timers[id] = qtId;
+    const int loopId = m_loop.startTimer(std::chrono::milliseconds(interval), [this, id] {
+        m_queue.push({message::kTimer, static_cast<std::uint32_t>(id), 0});
+    });
+    if (loopId == 0) return 0;
+    m_timers[id] = loopId;
     return id != 0 ? id : 1;
 }
 
 int AppletTimers::kill(int id) {
     const auto found = m_timers.find(id);
     if (found == m_timers.end()) return 0;
-    killTimer(found->second);
+    m_loop.killTimer(found->second);
     m_timers.erase(found);
     return 1;
-}
-
-void AppletTimers::timerEvent(QTimerEvent* event) {
-    for (const auto& [appletId, qtId] : m_timers) {
-        if (qtId == event->timerId()) {
-            m_queue.push({message::kTimer, static_cast<std::uint32_t>(appletId), 0});
-            return;
-        }
-    }
-    QObject::timerEvent(event);
 }
 
 }  // namespace zintra

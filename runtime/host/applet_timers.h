@@ -1,19 +1,22 @@
-// The applet's timers, by its own ids, on the UI thread's event loop. Each tick queues the timer
+// The applet's timers, by its own ids, on the UI thread's loop. Each tick queues the timer
 // event. They need no window, so a console applet that only counts ticks never builds one.
 #pragma once
 
 #include <cstddef>
 #include <map>
 
-#include <QObject>
+#include "runtime/host/ui_loop.h"
 
 namespace zintra {
 
 class EventQueue;
 
-class AppletTimers : public QObject {
+class AppletTimers {
   public:
-    explicit AppletTimers(EventQueue& queue);
+    AppletTimers(UiLoop& loop, EventQueue& queue);
+    ~AppletTimers();
+    AppletTimers(const AppletTimers&) = delete;
+    AppletTimers& operator=(const AppletTimers&) = delete;
 
     // Far beyond any applet's need; each live timer costs the event loop memory and work, so an
     // applet starting timers without end must be refused.
@@ -24,12 +27,10 @@ class AppletTimers : public QObject {
     int set(int id, int milliseconds);
     int kill(int id);
 
-  protected:
-    void timerEvent(QTimerEvent* event) override;
-
   private:
+    UiLoop& m_loop;
     EventQueue& m_queue;
-    std::map<int, int> m_timers;  // applet id -> Qt timer id
+    std::map<int, int> m_timers;  // applet id -> loop timer id
 };
 
 }  // namespace zintra

@@ -1,9 +1,7 @@
-// Sends and posts to the UI thread through Qt's queued calls.
+// Sends and posts to the UI thread through the UI loop's queued calls.
 #include "runtime/host/bridge.h"
 
 #include <algorithm>
-
-#include <QThread>
 
 namespace zintra {
 
@@ -13,14 +11,14 @@ struct Bridge::PendingSend {
     State state = State::Queued;
 };
 
-Bridge::Bridge() = default;
+Bridge::Bridge(UiLoop& loop) : m_loop(loop) {}
 
 Bridge::~Bridge() {
     close();
 }
 
 bool Bridge::send(std::function<void()> f) {
-    if (QThread::currentThread() == m_context.thread()) {
+    if (m_loop.onLoopThread()) {
         if (isClosed()) return false;
         f();
         return true;
@@ -32,8 +30,7 @@ bool Bridge::send(std::function<void()> f) {
         if (m_closed) return false;
         m_waiting.push_back(call);
     }
-    QMetaObject::invokeMethod(
-        &m_context, [this, call] { runSend(call); }, Qt::QueuedConnection);
+    m_loop.post([this, call] { runSend(call); });
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] {
         return call->state == PendingSend::State::Done ||
@@ -44,12 +41,9 @@ bool Bridge::send(std::function<void()> f) {
 
 void Bridge::post(std::function<void()> f) {
     if (isClosed()) return;
-    QMetaObject::invokeMethod(
-        &m_context,
-        [this, f = std::move(f)] {
-            if (!isClosed()) f();
-        },
-        Qt::QueuedConnection);
+    m_loop.post([this, f = std::move(f)] {
+        if (!isClosed()) f();
+    });
 }
 
 void Bridge::close() {

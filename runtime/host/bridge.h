@@ -8,14 +8,14 @@
 #include <mutex>
 #include <vector>
 
-#include <QObject>
+#include "runtime/host/ui_loop.h"
 
 namespace zintra {
 
 class Bridge {
   public:
-    // Created on the UI thread; every function runs there.
-    Bridge();
+    // Every function runs on the loop's thread, the UI thread.
+    explicit Bridge(UiLoop& loop);
     ~Bridge();
     Bridge(const Bridge&) = delete;
     Bridge& operator=(const Bridge&) = delete;
@@ -37,7 +37,7 @@ class Bridge {
     struct PendingSend;
     void runSend(const std::shared_ptr<PendingSend>& call);
 
-    QObject m_context;  // lives on the UI thread; queued functions run in its thread
+    UiLoop& m_loop;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::shared_ptr<PendingSend>> m_waiting;

@@ -5,10 +5,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include <QtGlobal>
-
-#include "platform/debug_output.h"
-
 namespace zintra {
 
 namespace {
@@ -33,10 +29,6 @@ bool isSet(const char* name) {
     return value && *value;
 }
 
-void qtMessageToDebugOutput(QtMsgType, const QMessageLogContext&, const QString& message) {
-    debugOutput((message + QLatin1Char('\n')).toStdString());
-}
-
 }  // namespace
 
 CommandLine parseCommandLine(int argc, const char* const* argv, bool display) {
@@ -55,7 +47,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv, bool display) {
         } else if (arg == "--check-bounds") {
             line.checkBounds = true;
         } else if (arg == "--screenshot" && i + 1 < argc) {
-            line.screenshotPath = QString::fromLocal8Bit(argv[++i]);
+            line.screenshotPath = argv[++i];
         } else if (arg == "--") {
             ++i;
             break;
@@ -100,10 +92,6 @@ bool isSourcePath(const std::string& path) {
 
 bool displayAvailable() {
     return isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
-}
-
-void routeQtMessagesToDebugOutput() {
-    qInstallMessageHandler(&qtMessageToDebugOutput);
 }
 
 }  // namespace zintra

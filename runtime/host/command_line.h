@@ -1,10 +1,8 @@
-// znrun's command line and the choices made before the application object exists: console
-// mode, the screenshot, and where Qt's own diagnostics go.
+// znrun's command line and the choices made before anything runs: console mode and the
+// screenshot.
 #pragma once
 
 #include <string>
-
-#include <QString>
 
 namespace zintra {
 
@@ -16,7 +14,7 @@ struct CommandLine {
     bool consoleMode = false;
     bool checkBounds = false;  // --check-bounds (a source run is always checked)
     bool noDisplay = false;  // console mode chosen because there is no display
-    QString screenshotPath;
+    std::string screenshotPath;  // empty: none
     std::string appletPath;  // empty: show the command-line help
 };
 
@@ -35,9 +33,5 @@ bool isSourcePath(const std::string& path);
 
 // A display exists when Qt is told which platform to use or an X or Wayland display is set.
 bool displayAvailable();
-
-// Standard error belongs to the applet: Qt's messages go to the debug output, which shows them
-// only when ZINTRA_DEBUG is set.
-void routeQtMessagesToDebugOutput();
 
 }  // namespace zintra

@@ -6,22 +6,11 @@
 #include <algorithm>
 #include <string>
 
-#include <QByteArray>
-#include <QString>
-
-#include "runtime/host/input_window.h"
+#include "platform/code_page.h"
 
 namespace zintra {
 
 namespace {
-
-QByteArray utf8(std::u16string_view text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUtf8();
-}
-
-void write(std::FILE* stream, const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-}
 
 void write(std::FILE* stream, const std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), stream);
@@ -46,7 +35,7 @@ char* putUtf8(char* out, char16_t c) {
     return out;
 }
 
-// "\r\n" becomes "\n"; a lone "\r" stays. Text with surrogates goes through Qt's encoder,
+// "\r\n" becomes "\n"; a lone "\r" stays. Text with surrogates goes through the full encoder,
 // which pairs them (and replaces a lone one) as everywhere else in the program.
 std::string withUnixLineEnds(std::u16string_view text, bool& carriageReturnHeld) {
     if (std::any_of(text.begin(), text.end(), isSurrogate)) {
@@ -56,8 +45,7 @@ std::string withUnixLineEnds(std::u16string_view text, bool& carriageReturnHeld)
             carriageReturnHeld = c == u'\r';
             if (!carriageReturnHeld) lines.push_back(c);
         }
-        const QByteArray bytes = utf8(lines);
-        return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+        return utf16ToUtf8(lines);
     }
     std::string out(3 * text.size() + 1, '\0');  // at most three bytes a character, and a "\r"
     char* end = out.data();
@@ -109,17 +97,15 @@ BoxAnswer ConsoleFrontend::ask(std::u16string_view text, std::u16string_view cap
     writeError(caption);
     writeError(u": ");
     writeError(text);
-    write(m_err, " " +
-                     QByteArray(buttonHint(style.buttons).data(),
-                                static_cast<qsizetype>(buttonHint(style.buttons).size())) +
-                     "\n");
+    write(m_err, " " + std::string(buttonHint(style.buttons)) + "\n");
     return answerFromLine(readInputLine(), style.buttons);
 }
 
 std::u16string ConsoleFrontend::readLine(std::u16string_view prompt) {
     writeError(prompt);
-    const QString line = QString::fromUtf8(readInputLine()).left(InputWindow::kTextLimit);
-    return {reinterpret_cast<const char16_t*>(line.utf16()), static_cast<std::size_t>(line.size())};
+    std::u16string line = utf8ToUtf16(readInputLine());
+    if (line.size() > kInputTextLimit) line.resize(kInputTextLimit);
+    return line;
 }
 
 void ConsoleFrontend::consoleChanged() {
@@ -136,7 +122,7 @@ void ConsoleFrontend::flushConsole() {
 void ConsoleFrontend::writeError(std::u16string_view text) {
     // What the applet printed comes first, as it would on one screen.
     std::fflush(m_out);
-    write(m_err, utf8(text));
+    write(m_err, utf16ToUtf8(text));
     std::fflush(m_err);
 }
 
@@ -144,7 +130,7 @@ void ConsoleFrontend::writeError(std::u16string_view text) {
 // in UTF-8. The rest of the line is read and dropped, so an endless line (/dev/zero) costs no
 // memory.
 std::string ConsoleFrontend::readInputLine() {
-    return m_in.readLine(static_cast<std::size_t>(3 * InputWindow::kTextLimit));
+    return m_in.readLine(3 * kInputTextLimit);
 }
 
 }  // namespace zintra

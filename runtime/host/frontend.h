@@ -10,6 +10,9 @@
 
 namespace zintra {
 
+// The most characters an answer typed into gets or a prompt keeps.
+inline constexpr std::size_t kInputTextLimit = 255;
+
 class Frontend {
   public:
     virtual ~Frontend() = default;

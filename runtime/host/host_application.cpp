@@ -3,9 +3,15 @@
 
 #include <QWidget>
 
+#include "platform/debug_output.h"
+
 namespace zintra {
 
 namespace {
+
+void qtMessageToDebugOutput(QtMsgType, const QMessageLogContext&, const QString& message) {
+    debugOutput((message + QLatin1Char('\n')).toStdString());
+}
 
 bool isInput(QEvent::Type type) {
     switch (type) {
@@ -22,6 +28,10 @@ bool isInput(QEvent::Type type) {
 }
 
 }  // namespace
+
+void routeQtMessagesToDebugOutput() {
+    qInstallMessageHandler(&qtMessageToDebugOutput);
+}
 
 HostApplication::HostApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

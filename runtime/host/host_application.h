@@ -12,6 +12,10 @@
 
 namespace zintra {
 
+// Standard error belongs to the applet: Qt's messages go to the debug output, which shows them
+// only when ZINTRA_DEBUG is set.
+void routeQtMessagesToDebugOutput();
+
 class HostApplication : public QApplication {
   public:
     // Says which messages an input event to a widget stands for (none for widgets outside the

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/host/frontend.h"
 #include "runtime/host/ok_only_dialog.h"
 
 class QLineEdit;
@@ -14,7 +15,7 @@ namespace zintra {
 
 class InputWindow : public OkOnlyDialog {
   public:
-    static constexpr int kTextLimit = 255;
+    static constexpr int kTextLimit = static_cast<int>(kInputTextLimit);
 
     InputWindow(std::u16string_view prompt, QWidget* parent);
 

@@ -1,79 +1,67 @@
-// znrun: builds the runtime and its host window, shows the window and runs the event loop.
+// znrun: runs a console applet that can only call built-ins of the plain libraries on a loop of
+// its own, so that such a run never loads the GUI toolkit; every other run it hands over to the
+// window runtime (window_runtime_start.h) before it has read or written anything.
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "platform/code_page.h"
+#include "runtime/engine/applet.h"
+#include "runtime/engine/builtin_use.h"
 #include "runtime/host/command_line.h"
-#include "runtime/host/host_application.h"
-#include "runtime/host/host_runtime.h"
-#include "runtime/host/host_window.h"
-#include "runtime/host/screen_size.h"
+#include "runtime/host/poll_loop.h"
+#include "runtime/host/runtime_core.h"
+#include "runtime/host/screen_setting.h"
 #include "runtime/host/signal_watcher.h"
 #include "runtime/host/source_applet.h"
 #include "runtime/host/terminal_mode.h"
-#include "runtime/lib/libraries.h"
+#include "runtime/host/window_runtime_start.h"
+#include "runtime/lib/plain_libraries.h"
 
 namespace {
 
-// After the event loop the applet thread is normally gone; one stuck in a built-in that cannot
-// be interrupted is ended with the process, as the platform ends a process's threads.
+using namespace zintra;
+
+// After the loop the applet thread is normally gone; one stuck in a built-in that cannot be
+// interrupted is ended with the process, as the platform ends a process's threads.
 constexpr std::chrono::milliseconds kLastWait{300};
 
-// An applet file, or a source compiled in memory; a compile error is reported as zncomp reports
-// it, on standard error (and in a message box in window mode), and the program ends with 1.
-void startApplet(zintra::HostRuntime& runtime, const zintra::CommandLine& line) {
-    using namespace zintra;
+// Whether the plain table serves every built-in the applet could call. An applet that cannot be
+// loaded, and a source that does not compile, call none: the plain runtime reports them as the
+// window runtime would.
+bool plainRunServes(const HandlerTable& handlers, const CommandLine& line,
+                    const SourceApplet& source) {
+    if (line.appletPath.empty()) return true;
+    Applet applet;
+    const LoadResult loaded = isSourcePath(line.appletPath)
+                                  ? (source.ok ? applet.load(source.applet) : LoadResult::Refused)
+                                  : applet.load(line.appletPath);
+    return loaded != LoadResult::Loaded || servesEveryCall(handlers, applet.code());
+}
+
+void startApplet(RuntimeCore& runtime, const CommandLine& line, SourceApplet source) {
     if (!isSourcePath(line.appletPath)) {
         runtime.start(line.appletPath);
         return;
     }
-    SourceApplet source = compileSource(line.appletPath);
     if (source.ok) {
         runtime.start(std::move(source.applet), std::move(source.lines));
         return;
     }
-    if (!line.consoleMode) std::fputs(source.report.c_str(), stderr);
     if (source.report.ends_with('\n')) source.report.pop_back();
-    const QString report = QString::fromStdString(source.report);
-    runtime.refuseStart(std::u16string_view(reinterpret_cast<const char16_t*>(report.utf16()),
-                                            static_cast<std::size_t>(report.size())));
+    runtime.refuseStart(utf8ToUtf16(source.report));
 }
 
-// The runtime and its window, from the start to the end of the event loop; both are gone,
-// and the applet thread with them, when this returns.
-int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
-    using namespace zintra;
-    const QSize screenSize = screenSizeFromEnvironment();
+int runPlain(const CommandLine& line, SourceApplet source, const HandlerTable& handlers) {
+    auto ownedLoop = std::make_unique<PollLoop>();
+    PollLoop& loop = *ownedLoop;
     // A source run has its line table at hand, so its indexes are always checked.
     const bool checkBounds = line.checkBounds || isSourcePath(line.appletPath);
-    HostRuntime runtime({line.consoleMode, line.screenshotPath, checkBounds}, screenSize,
-                        makeHandlerTable());
-    runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
-    const SignalWatcher watcher([&runtime](int signal) { runtime.endBySignal(signal); });
-    std::unique_ptr<HostWindow> window;
-    auto makeWindow = [&]() -> HostWindow& {
-        window = std::make_unique<HostWindow>(runtime, screenSize);
-        app.setMessageHook(
-            [&window](QWidget& receiver, const QEvent& event) {
-                return window->inputMessages(receiver, event);
-            },
-            [&runtime](const QueuedMessage& m) { runtime.queue().push(m); });
-        return *window;
-    };
-    if (line.consoleMode) {
-        // Nothing shows the window: it is built only if the applet needs it (a control, the User
-        // menu, a dialog's owner), and its menus and icons cost most runs nothing.
-        runtime.setWindowMaker(makeWindow);
-        startApplet(runtime, line);
-    } else {
-        runtime.attachWindow(makeWindow());
-        window->show();
-        startApplet(runtime, line);
-    }
-
-    const int exitCode = app.exec();
-    app.clearMessageHook();
+    RuntimeCore runtime(std::move(ownedLoop), {true, {}, checkBounds},
+                        fixedScreenFromEnvironment(), handlers);
+    runtime.setFinishedHandler([&loop](int code) { loop.quit(code); });
+    const SignalWatcher watcher(loop, [&runtime](int signal) { runtime.endBySignal(signal); });
+    startApplet(runtime, line, std::move(source));
+    const int exitCode = loop.run();
     if (!runtime.waitForAppletEnd(kLastWait)) {
         std::fflush(stdout);
         // The runtime's teardown, which gives the terminal its settings back, is skipped here.
@@ -86,30 +74,20 @@ int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace zintra;
     const CommandLine line = parseCommandLine(argc, argv, displayAvailable());
     if (line.request != CommandLine::Request::Run) return answerRequest(line);
     if (const std::string problem = codePageProblem(); !problem.empty()) {
         std::fprintf(stderr, "znrun: %s\n", problem.c_str());
         return 1;
     }
+    if (!line.consoleMode || !line.screenshotPath.empty() || screenSetting() == "desktop")
+        return startWindowRuntime(argv);
+    SourceApplet source;
+    if (isSourcePath(line.appletPath)) source = compileSource(line.appletPath);
+    const HandlerTable handlers = makePlainHandlerTable();
+    if (!plainRunServes(handlers, line, source)) return startWindowRuntime(argv);
     if (line.noDisplay) std::fputs("znrun: no display, running in console mode\n", stderr);
-    if (line.consoleMode) qputenv("QT_QPA_PLATFORM", "offscreen");
-    routeQtMessagesToDebugOutput();
-
-    HostApplication app(argc, argv);
-    // The runtime is gone when runHost returns: the serial port is closed, the applet's files are
-    // flushed and closed and the registry is closed.
-    const int exitCode = runHost(app, line);
-#ifndef __SANITIZE_ADDRESS__
-    // Tearing the toolkit down costs a console run more than its applet often does (its font
-    // database loads its configuration only to free it). What the applet wrote is out and its
-    // files and the registry are closed, so the process ends here. Sanitized builds tear down, for
-    // the leak check.
-    if (line.consoleMode) {
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
-    }
-#endif
-    return exitCode;
+    // The runtime is gone when runPlain returns: the serial port is closed, the applet's files
+    // are flushed and closed and the registry is closed.
+    return runPlain(line, std::move(source), handlers);
 }

@@ -1,5 +1,4 @@
-// The device screen an applet sees: screenx and screeny report it, the host window's drawing
-// area has exactly this size, and console mode and --screenshot use it too.
+// The device screen as Qt sizes it, with the desktop's available area for "desktop".
 #pragma once
 
 #include <optional>
@@ -7,10 +6,11 @@
 
 #include <QSize>
 
+#include "runtime/host/screen_setting.h"
+
 namespace zintra {
 
-// A handheld's portrait screen, the one applets of this kind were laid out for.
-inline constexpr QSize kDefaultScreen{240, 320};
+inline constexpr QSize kDefaultScreen{kDefaultScreenSize.width, kDefaultScreenSize.height};
 
 // The value of ZINTRA_SCREEN: "WxH" (each 16 to 8192), or "desktop" for the desktop's available
 // area (desktopArea). Unset or empty gives the default; anything else gives null.

@@ -8,8 +8,6 @@
 #include <atomic>
 #include <csignal>
 
-#include <QSocketNotifier>
-
 namespace zintra {
 
 namespace {
@@ -27,10 +25,10 @@ void writeSignalNumber(int signal) {
 
 }  // namespace
 
-SignalWatcher::SignalWatcher(std::function<void(int)> onSignal) : m_onSignal(std::move(onSignal)) {
+SignalWatcher::SignalWatcher(UiLoop& loop, std::function<void(int)> onSignal)
+    : m_onSignal(std::move(onSignal)), m_loop(loop) {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    m_notifier = std::make_unique<QSocketNotifier>(g_pipe[0], QSocketNotifier::Read);
-    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+    m_loop.watch(g_pipe[0], [this] {
         unsigned char number = 0;
         if (::read(g_pipe[0], &number, 1) == 1) m_onSignal(number);
     });
@@ -45,7 +43,7 @@ SignalWatcher::SignalWatcher(std::function<void(int)> onSignal) : m_onSignal(std
 SignalWatcher::~SignalWatcher() {
     for (int signal : kSignals)
         std::signal(signal, SIG_DFL);
-    m_notifier.reset();
+    if (g_pipe[0] >= 0) m_loop.unwatch(g_pipe[0]);
     for (int& fd : g_pipe) {
         if (fd >= 0) ::close(fd);
         fd = -1;

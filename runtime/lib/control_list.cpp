@@ -4,11 +4,12 @@
 #include <QPainter>
 
 #include "runtime/lib/control_widgets.h"
+#include "runtime/lib/gui_host.h"
 #include "runtime/lib/host.h"
 
 namespace zintra {
 
-bool ControlList::add(const ControlRequest& request, Host& host) {
+bool ControlList::add(const ControlRequest& request, Host& host, GuiHost& gui) {
     if (m_count == kCapacity) {
         host.debugOutput("Control " + std::to_string(request.id) +
                          " not created: the control list is full (100 controls)\n");
@@ -16,8 +17,8 @@ bool ControlList::add(const ControlRequest& request, Host& host) {
     }
     Entry& entry = m_entries[static_cast<std::size_t>(m_count++)];
     entry.id = request.id;
-    QWidget* parent = host.controlParent();
-    entry.widget = parent ? createControlWidget(request, *parent, host) : nullptr;
+    QWidget* parent = gui.controlParent();
+    entry.widget = parent ? createControlWidget(request, *parent, gui) : nullptr;
     return true;
 }
 

@@ -14,6 +14,7 @@ class QPainter;
 
 namespace zintra {
 
+class GuiHost;
 class Host;
 
 enum class ControlKind { PushButton, CheckBox, RadioButton, EditBox, ListBox };
@@ -41,7 +42,7 @@ class ControlList {
     // Creates the control over the host's control parent and appends it; its clicks and other
     // notifications reach the host as commands. Identifiers need not be unique. With 100
     // controls listed nothing is created, a debug line says why, and the answer is false.
-    bool add(const ControlRequest& request, Host& host);
+    bool add(const ControlRequest& request, Host& host, GuiHost& gui);
     // Destroys and removes every control whose identifier lies in first to last (none when
     // first > last). Removal moves the last entry into the gap, so the list keeps no order.
     void removeRange(int first, int last);

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "runtime/lib/host.h"
+#include "runtime/lib/gui_host.h"
 
 namespace zintra {
 
@@ -54,9 +54,9 @@ class RadioButton : public QRadioButton {
     }
 };
 
-QWidget* makeWidget(const ControlRequest& request, QWidget& parent, Host& host) {
-    const auto command = [&host, id = static_cast<std::uint32_t>(request.id) & 0xFFFF](
-                             std::uint32_t notification) { host.command(notification << 16 | id); };
+QWidget* makeWidget(const ControlRequest& request, QWidget& parent, GuiHost& gui) {
+    const auto command = [&gui, id = static_cast<std::uint32_t>(request.id) & 0xFFFF](
+                             std::uint32_t notification) { gui.command(notification << 16 | id); };
     const QString caption = toQString(request.caption);
     switch (request.kind) {
         case ControlKind::PushButton: {
@@ -97,8 +97,8 @@ QWidget* makeWidget(const ControlRequest& request, QWidget& parent, Host& host) 
 
 }  // namespace
 
-QWidget* createControlWidget(const ControlRequest& request, QWidget& parent, Host& host) {
-    QWidget* widget = makeWidget(request, parent, host);
+QWidget* createControlWidget(const ControlRequest& request, QWidget& parent, GuiHost& gui) {
+    QWidget* widget = makeWidget(request, parent, gui);
     widget->setGeometry(request.x, request.y, request.width, request.height);
     widget->show();
     return widget;

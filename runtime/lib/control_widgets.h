@@ -15,7 +15,7 @@ namespace zintra {
 inline constexpr std::size_t kCaptionLimit = 254;
 
 // Made, placed and shown over parent, its notifications connected to host.command.
-QWidget* createControlWidget(const ControlRequest& request, QWidget& parent, Host& host);
+QWidget* createControlWidget(const ControlRequest& request, QWidget& parent, GuiHost& gui);
 // Hidden at once and deleted once the event loop is back, so that a control may be removed
 // while one of its own signals (a click that opened a modal window) is still running.
 void destroyControlWidget(QWidget& widget);

@@ -8,6 +8,7 @@
 #include "runtime/engine/machine.h"
 #include "runtime/lib/control_list.h"
 #include "runtime/lib/control_widgets.h"
+#include "runtime/lib/gui_host.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/list_box.h"
 
@@ -33,8 +34,9 @@ std::u16string_view viewOf(const QString& text) {
 template <typename F>
 int withControl(Machine& m, int id, F f) {
     Host& host = Host::of(m);
+    GuiHost& gui = GuiHost::of(m);
     int answer = 0;
-    host.send([&] { answer = f(host.controls().find(id)); });
+    host.send([&] { answer = f(gui.controls().find(id)); });
     return answer;
 }
 
@@ -51,7 +53,8 @@ void addControl(Machine& m, ControlKind kind) {
     request.y = m.popInt();
     request.x = m.popInt();
     Host& host = Host::of(m);
-    host.send([&] { host.controls().add(request, host); });
+    GuiHost& gui = GuiHost::of(m);
+    host.send([&] { gui.controls().add(request, host, gui); });
     m.setResultNone();
 }
 
@@ -77,7 +80,8 @@ void addlistboxHandler(Machine& m) {
 
 void removeControls(Machine& m, int first, int last) {
     Host& host = Host::of(m);
-    host.send([&] { host.controls().removeRange(first, last); });
+    GuiHost& gui = GuiHost::of(m);
+    host.send([&] { gui.controls().removeRange(first, last); });
     m.setResultNone();
 }
 
@@ -133,10 +137,11 @@ void editgetHandler(Machine& m) {
 void guifocusHandler(Machine& m) {
     const std::int32_t id = m.popInt();
     Host& host = Host::of(m);
+    GuiHost& gui = GuiHost::of(m);
     host.send([&] {
-        if (QWidget* control = host.controls().find(id)) {
+        if (QWidget* control = gui.controls().find(id)) {
             control->setFocus(Qt::OtherFocusReason);
-        } else if (QWidget* parent = host.controlParent()) {
+        } else if (QWidget* parent = gui.controlParent()) {
             if (QWidget* focused = parent->window()->focusWidget()) focused->clearFocus();
         }
     });
@@ -147,10 +152,11 @@ void guifocusHandler(Machine& m) {
 // active, yet the focus a control was given must still be reported.
 void guigetfocusHandler(Machine& m) {
     Host& host = Host::of(m);
+    GuiHost& gui = GuiHost::of(m);
     int id = -1;
     host.send([&] {
-        if (QWidget* parent = host.controlParent())
-            id = host.controls().idOf(parent->window()->focusWidget()).value_or(-1);
+        if (QWidget* parent = gui.controlParent())
+            id = gui.controls().idOf(parent->window()->focusWidget()).value_or(-1);
     });
     m.setResultInt(id);
 }

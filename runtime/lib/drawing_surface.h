@@ -13,6 +13,8 @@
 #include <QSize>
 #include <QString>
 
+#include "runtime/lib/drawing_state.h"
+
 class QPainter;
 class QRect;
 
@@ -46,6 +48,10 @@ class DrawingSurface {
     // Copies the window surface's area onto the screen's painter.
     void paintWindow(QPainter& painter, const QRect& area);
 
+    // The graphics library's pen, brush, colours and font; the applet thread's only, so the
+    // image lock does not guard it.
+    DrawingState& state() { return m_state; }
+
     // Copies for reading on any thread (tests, --screenshot).
     QImage windowImage() const;
     QImage pictureImage() const;
@@ -63,6 +69,7 @@ class DrawingSurface {
     std::function<void()> m_listener;
     bool m_changePending = false;  // drawn since the last paint, listener already told
     std::atomic<bool> m_keepScreen{true};
+    DrawingState m_state;
 };
 
 // 0x00BBGGRR, the platform's colour value, from three components that keep their low 8 bits.

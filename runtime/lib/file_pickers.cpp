@@ -11,6 +11,7 @@
 #include "platform/code_page.h"
 #include "platform/path_mapping.h"
 #include "runtime/engine/machine.h"
+#include "runtime/lib/gui_host.h"
 #include "runtime/lib/host.h"
 
 namespace zintra {
@@ -39,7 +40,8 @@ void pickFile(Machine& m, PickerKind kind) {
         chosen = host.readLine(kind == PickerKind::Open ? u"Open" : u"Save");
     } else {
         // A shutdown ends the dialog as a cancel, and a closed bridge answers "" at once.
-        host.send([&] { chosen = runFilePicker(host.window(), kind, filters); });
+        GuiHost& gui = GuiHost::of(m);
+        host.send([&] { chosen = runFilePicker(gui.window(), kind, filters); });
         if (!chosen.empty()) chosen = appletPathOf(utf16ToUtf8(chosen));
     }
     m.setResultString(chosen);

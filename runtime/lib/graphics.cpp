@@ -13,6 +13,7 @@
 #include "runtime/engine/machine.h"
 #include "runtime/lib/drawing_state.h"
 #include "runtime/lib/drawing_surface.h"
+#include "runtime/lib/gui_host.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/library_state.h"
 
@@ -21,11 +22,11 @@ namespace zintra {
 namespace {
 
 DrawingState& stateOf(Machine& m) {
-    return Host::of(m).state().drawing();
+    return GuiHost::of(m).drawingSurface().state();
 }
 
 DrawingSurface& surfaceOf(Machine& m) {
-    return Host::of(m).drawingSurface();
+    return GuiHost::of(m).drawingSurface();
 }
 
 // Three components, popped blue first; each keeps its low 8 bits.

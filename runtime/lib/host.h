@@ -1,5 +1,6 @@
 // What the built-in libraries may ask of the program that hosts them: the UI thread, the user,
 // the console and About texts, the event queue and timers, the screen, and the run's end. The
+// window's own parts are GuiHost's (gui_host.h). The
 // runtime host implements it; the tests implement it with a recording stand-in. Libraries reach
 // the host only through this interface, never through the host's own classes.
 #pragma once
@@ -15,13 +16,8 @@
 #include "runtime/lib/event_state.h"
 #include "runtime/lib/message_box_style.h"
 
-class QMenu;
-class QWidget;
-
 namespace zintra {
 
-class ControlList;
-class DrawingSurface;
 class LibraryState;
 class Machine;
 class Sounds;
@@ -48,9 +44,6 @@ class Host : public EngineHost {
     // neutral value. post runs f there later. Called on the UI thread, send runs f at once.
     virtual bool send(std::function<void()> f) = 0;
     virtual void post(std::function<void()> f) = 0;
-    // The host window, for use on the UI thread only: owner of dialogs and parent of controls.
-    // Null when there is no window (a test host).
-    virtual QWidget* window() = 0;
 
     // The user: the alert box, a plain message box, a box with buttons (BoxAnswer::None when it
     // ended without an answer) and the input window of gets (at most 255 characters). In console
@@ -112,22 +105,6 @@ class Host : public EngineHost {
     // hidden behind another program: the serial port's failures. In console mode the text goes
     // to standard error as an alert's does.
     virtual void noticeInFront(std::u16string_view text, std::u16string_view caption) = 0;
-
-    // GUI controls and the User menu; UI thread only, so every call goes through send or post.
-    // The applet's controls, which lie over the client area that controlParent gives (null when
-    // there is none); the User menu of the menu bar (null when there is none); the whole menu
-    // bar shown or hidden (false when it cannot be). command is WM_COMMAND on the host window:
-    // wParam's low 16 bits become the command id, Quit, About and Console do what the Program
-    // menu does, and notification code 0 (the high 16 bits) queues the command event.
-    virtual ControlList& controls() = 0;
-    virtual QWidget* controlParent() = 0;
-    virtual QMenu* userMenu() = 0;
-    virtual bool showMenuBar(bool visible) = 0;
-    virtual void command(std::uint32_t wParam) = 0;
-
-    // Graphics: the window surface and the off-screen picture, shared with the UI thread,
-    // screen-sized and made before the applet starts.
-    virtual DrawingSurface& drawingSurface() = 0;
 };
 
 }  // namespace zintra

@@ -9,7 +9,6 @@
 #include <random>
 
 #include "platform/registry_store.h"
-#include "runtime/lib/drawing_state.h"
 #include "runtime/lib/file_table.h"
 #include "runtime/lib/serial_port.h"
 
@@ -32,16 +31,12 @@ class LibraryState {
     // For tests and the fuzzer only, so that a run's draws can be repeated: nothing an applet
     // does can reach it.
     void seedRandom(std::uint32_t seed) { m_random.seed(seed); }
-    // The graphics library's pen, brush, colours and font.
-    DrawingState& drawing() { return m_drawing; }
 
   private:
-    // Members end in reverse order: the serial port, the drawing state, the files, then the
-    // registry.
+    // Members end in reverse order: the serial port, the files, then the registry.
     std::optional<RegistryStore> m_registry;
     std::mt19937 m_random;
     FileTable m_files;
-    DrawingState m_drawing;
     SerialPort m_serial;
 };
 

@@ -13,6 +13,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "platform/path_mapping.h"
+#include "runtime/engine/machine.h"
+
 namespace zintra {
 
 namespace {
@@ -111,6 +114,20 @@ bool addRecentDocument(const std::string& path) {
     }
     out.writeEndDocument();
     return !out.hasError() && list.commit();
+}
+
+namespace {
+
+void recentdocHandler(Machine& machine) {
+    const OwnedString path = machine.popString();
+    if (!path.isNull() && !path.view().empty()) addRecentDocument(mapPath(path.view()));
+    machine.setResultNone();
+}
+
+}  // namespace
+
+void registerRecentDocumentBuiltins(HandlerTable& table) {
+    bindHandlers(table, {{builtinIndex("recentdoc"), &recentdocHandler}});
 }
 
 }  // namespace zintra

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "runtime/engine/builtin_call.h"
+
 namespace zintra {
 
 // Adds the file (or moves it to the newest place, when it is there already) as used by znrun.
@@ -14,5 +16,9 @@ bool addRecentDocument(const std::string& path);
 
 // $XDG_DATA_HOME/recently-used.xbel, ~/.local/share when XDG_DATA_HOME is unset.
 std::string recentDocumentsPath();
+
+// recentdoc. A library of its own, apart from the system built-ins, because the bookmark file
+// is read and written with the toolkit's XML and MIME types.
+void registerRecentDocumentBuiltins(HandlerTable& table);
 
 }  // namespace zintra

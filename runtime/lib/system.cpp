@@ -12,7 +12,6 @@
 #include "platform/process_start.h"
 #include "runtime/engine/machine.h"
 #include "runtime/lib/host.h"
-#include "runtime/lib/recent_documents.h"
 #include "runtime/lib/scheduling.h"
 #include "runtime/lib/sound.h"
 
@@ -137,12 +136,6 @@ void runapptimeHandler(Machine& machine) {
     machine.setResultInt(scheduleProgram(mapPath(program.view()), when) ? 1 : 0);
 }
 
-void recentdocHandler(Machine& machine) {
-    const OwnedString path = machine.popString();
-    if (!path.isNull() && !path.view().empty()) addRecentDocument(mapPath(path.view()));
-    machine.setResultNone();
-}
-
 void shortcutHandler(Machine& machine) {
     const OwnedString target = machine.popString();
     const OwnedString link = machine.popString();
@@ -187,7 +180,6 @@ void registerSystemBuiltins(HandlerTable& table) {
                          {builtinIndex("ticks"), &ticksHandler},
                          {builtinIndex("exec"), &execHandler},
                          {builtinIndex("runapptime"), &runapptimeHandler},
-                         {builtinIndex("recentdoc"), &recentdocHandler},
                          {builtinIndex("shortcut"), &shortcutHandler},
                          {builtinIndex("debugout"), &debugoutHandler},
                          {builtinIndex("cursorwait"), &cursorwaitHandler}});

@@ -7,6 +7,7 @@
 
 #include "runtime/engine/conversions.h"
 #include "runtime/engine/machine.h"
+#include "runtime/lib/gui_host.h"
 #include "runtime/lib/host.h"
 
 namespace zintra {
@@ -35,7 +36,7 @@ QAction* findCommand(QMenu& menu, std::int32_t id) {
     return nullptr;
 }
 
-QAction* makeItem(Host& host, QMenu& menu, const UserMenuItem& item) {
+QAction* makeItem(GuiHost& gui, QMenu& menu, const UserMenuItem& item) {
     auto* action = new QAction(&menu);
     if (item.separator) {
         action->setSeparator(true);
@@ -47,16 +48,17 @@ QAction* makeItem(Host& host, QMenu& menu, const UserMenuItem& item) {
     // A chosen item is a command with notification code 0 and the identifier's low 16 bits.
     const auto wParam = static_cast<std::uint32_t>(item.id) & 0xFFFF;
     QObject::connect(action, &QAction::triggered, action,
-                     [&host, wParam] { host.command(wParam); });
+                     [&gui, wParam] { gui.command(wParam); });
     return action;
 }
 
 void BuildUserMenuBarHandler(Machine& m) {
     const OwnedString menuText = m.popString();
     Host& host = Host::of(m);
+    GuiHost& gui = GuiHost::of(m);
     // The request is posted: the applet goes on at once and never learns whether it worked.
-    host.post([&host, text = std::u16string(menuText.view().substr(0, kUserMenuTextLimit))] {
-        buildUserMenu(host, text);
+    host.post([&gui, text = std::u16string(menuText.view().substr(0, kUserMenuTextLimit))] {
+        buildUserMenu(gui, text);
     });
     m.setResultInt(0);
 }
@@ -64,7 +66,8 @@ void BuildUserMenuBarHandler(Machine& m) {
 void showMenuBar(Machine& m, bool visible) {
     Host& host = Host::of(m);
     bool shown = false;
-    host.send([&] { shown = host.showMenuBar(visible); });
+    GuiHost& gui = GuiHost::of(m);
+    host.send([&] { shown = gui.showMenuBar(visible); });
     m.setResultInt(shown ? 1 : 0);
 }
 
@@ -93,21 +96,21 @@ std::vector<UserMenuItem> parseUserMenu(std::u16string_view text) {
     }
 }
 
-void buildUserMenu(Host& host, std::u16string_view text) {
-    QMenu* menu = host.userMenu();
+void buildUserMenu(GuiHost& gui, std::u16string_view text) {
+    QMenu* menu = gui.userMenu();
     if (!menu) return;
     for (const UserMenuItem& item : parseUserMenu(text)) {
         // The platform refuses to insert before an item it cannot find: the menu stays as it is
         // now, and the menu bar is not shown again.
         QAction* placeholder = findCommand(*menu, command::kUserNone);
         if (!placeholder) return;
-        menu->insertAction(placeholder, makeItem(host, *menu, item));
+        menu->insertAction(placeholder, makeItem(gui, *menu, item));
     }
     if (QAction* placeholder = findCommand(*menu, command::kUserNone)) {
         menu->removeAction(placeholder);
         placeholder->deleteLater();
     }
-    host.showMenuBar(true);
+    gui.showMenuBar(true);
 }
 
 void registerUserMenuBuiltins(HandlerTable& table) {

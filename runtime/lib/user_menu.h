@@ -11,7 +11,7 @@
 
 namespace zintra {
 
-class Host;
+class GuiHost;
 
 struct UserMenuItem {
     bool separator = false;
@@ -30,7 +30,7 @@ std::vector<UserMenuItem> parseUserMenu(std::u16string_view text);
 // On the UI thread: inserts the items before the placeholder "None", removes it and shows the
 // menu bar. Without the placeholder (a second build) the first insertion is refused and the
 // menu stays as it is.
-void buildUserMenu(Host& host, std::u16string_view text);
+void buildUserMenu(GuiHost& gui, std::u16string_view text);
 
 void registerUserMenuBuiltins(HandlerTable& table);
 

@@ -14,6 +14,7 @@
 #include "runtime/engine/value.h"
 #include "runtime/lib/control_list.h"
 #include "runtime/lib/drawing_surface.h"
+#include "runtime/lib/gui_host.h"
 #include "runtime/lib/host.h"
 #include "runtime/lib/library_state.h"
 #include "runtime/lib/sound.h"
@@ -21,7 +22,7 @@
 
 namespace zintra::test {
 
-class RecordingHost : public Host {
+class RecordingHost : public Host, public GuiHost {
   public:
     // Every host made after this call seeds its random source with seed (tests that repeat a
     // run of draws); std::nullopt returns to fresh entropy.
@@ -40,7 +41,6 @@ class RecordingHost : public Host {
     LibraryState& state() override { return *m_state; }
     bool send(std::function<void()> f) override;
     void post(std::function<void()> f) override;
-    QWidget* window() override { return nullptr; }
     void alert(std::u16string_view text) override;
     void notice(std::u16string_view text, std::u16string_view caption, BoxIcon icon) override;
     BoxAnswer ask(std::u16string_view text, std::u16string_view caption, BoxStyle style) override;
@@ -68,6 +68,9 @@ class RecordingHost : public Host {
     void setWaitCursor(bool on) override { waitCursor.push_back(on); }
     // Serial port library.
     void noticeInFront(std::u16string_view text, std::u16string_view caption) override;
+
+    // GuiHost. No window: dialogs have no owner.
+    QWidget* window() override { return nullptr; }
     // The controls lie over a plain widget and the User menu is a plain menu holding the
     // placeholder "None", both made on first use (the test must have a QApplication).
     // command records wParam, sets the command id and queues the command event for

@@ -18,6 +18,7 @@
 #include "runtime/host/bridge.h"
 #include "runtime/host/command_line.h"
 #include "runtime/host/console_frontend.h"
+#include "runtime/host/qt_ui_loop.h"
 #include "runtime/host/screen_size.h"
 #include "runtime/host/shared_text.h"
 #include "runtime/lib/event_queue.h"
@@ -137,7 +138,8 @@ TEST(ConsoleFrontend, AnEndlessAnswerLineTakesNoMemory) {
 }
 
 TEST(Bridge, ASendRunsOnTheUiThreadAndWaitsForIt) {
-    Bridge bridge;
+    QtUiLoop loop;
+    Bridge bridge(loop);
     std::thread::id ranOn;
     bool sent = false;
     std::thread applet([&] { sent = bridge.send([&] { ranOn = std::this_thread::get_id(); }); });
@@ -148,7 +150,8 @@ TEST(Bridge, ASendRunsOnTheUiThreadAndWaitsForIt) {
 }
 
 TEST(Bridge, ClosingCancelsAQueuedSendAndLaterSendsReturnAtOnce) {
-    Bridge bridge;
+    QtUiLoop loop;
+    Bridge bridge(loop);
     std::atomic<bool> ran{false};
     std::atomic<int> result{-1};
     std::thread applet([&] { result = bridge.send([&] { ran = true; }) ? 1 : 0; });
@@ -166,7 +169,8 @@ TEST(Bridge, ClosingCancelsAQueuedSendAndLaterSendsReturnAtOnce) {
 }
 
 TEST(Bridge, ASendAlreadyRunningFinishesBeforeTheCallerGoesOn) {
-    Bridge bridge;
+    QtUiLoop loop;
+    Bridge bridge(loop);
     int callerLocal = 0;
     std::atomic<bool> returned{false};
     std::thread applet([&] {
@@ -201,7 +205,7 @@ TEST_P(CommandLineTable, Parses) {
         parseCommandLine(static_cast<int>(argv.size()), argv.data(), c.display);
     EXPECT_EQ(line.consoleMode, c.console);
     EXPECT_EQ(line.noDisplay, c.noDisplay);
-    EXPECT_EQ(line.screenshotPath, QString::fromUtf8(c.screenshot));
+    EXPECT_EQ(line.screenshotPath, c.screenshot);
     EXPECT_EQ(line.appletPath, c.path);
 }
 
