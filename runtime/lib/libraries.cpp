@@ -13,12 +13,16 @@ namespace zintra {
 
 HandlerTable makeHandlerTable() {
     HandlerTable table = makePlainHandlerTable();
+    registerWindowBuiltins(table);
+    return table;
+}
+
+void registerWindowBuiltins(HandlerTable& table) {
     registerControlBuiltins(table);
     registerFilePickerBuiltins(table);
     registerGraphicsBuiltins(table);
     registerRecentDocumentBuiltins(table);
     registerUserMenuBuiltins(table);
-    return table;
 }
 
 }  // namespace zintra

@@ -8,4 +8,8 @@ namespace zintra {
 
 HandlerTable makeHandlerTable();
 
+// Binds the libraries that need the toolkit: graphics, controls, the User menu, file pickers and
+// recent documents. A built-in these bind is never bound in the plain table.
+void registerWindowBuiltins(HandlerTable& table);
+
 }  // namespace zintra

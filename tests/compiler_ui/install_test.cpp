@@ -25,6 +25,7 @@ TEST_F(Install, PutsEveryPartOfTheDesktopAssociationUnderThePrefix) {
         "bin/zncomp",
         "bin/zncomp-dialog",
         "bin/znrun",
+        "libexec/zintra/znrun-qt",
         "share/applications/zintra-zncomp.desktop",
         "share/applications/zintra-znrun.desktop",
         "share/mime/packages/zintra.xml",
@@ -35,7 +36,8 @@ TEST_F(Install, PutsEveryPartOfTheDesktopAssociationUnderThePrefix) {
     };
     for (const char* file : expected)
         EXPECT_TRUE(QFile::exists(prefix + '/' + file)) << file;
-    for (const char* program : {"bin/zncomp", "bin/zncomp-dialog", "bin/znrun"})
+    for (const char* program :
+         {"bin/zncomp", "bin/zncomp-dialog", "bin/znrun", "libexec/zintra/znrun-qt"})
         EXPECT_TRUE(QFileInfo(prefix + '/' + program).isExecutable()) << program;
 
     const struct {
