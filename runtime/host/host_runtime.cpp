@@ -15,8 +15,8 @@ namespace zintra {
 
 HostRuntime::HostRuntime(const RuntimeOptions& options, QSize screenSize,
                          const HandlerTable& handlers)
-    : RuntimeCore(std::make_unique<QtUiLoop>(), options,
-                  {screenSize.width(), screenSize.height()}, handlers),
+    : RuntimeCore(std::make_unique<QtUiLoop>(), options, {screenSize.width(), screenSize.height()},
+                  handlers),
       m_drawing(screenSize) {}
 
 HostRuntime::~HostRuntime() {

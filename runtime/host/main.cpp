@@ -56,8 +56,8 @@ int runPlain(const CommandLine& line, SourceApplet source, const HandlerTable& h
     PollLoop& loop = *ownedLoop;
     // A source run has its line table at hand, so its indexes are always checked.
     const bool checkBounds = line.checkBounds || isSourcePath(line.appletPath);
-    RuntimeCore runtime(std::move(ownedLoop), {true, {}, checkBounds},
-                        fixedScreenFromEnvironment(), handlers);
+    RuntimeCore runtime(std::move(ownedLoop), {true, {}, checkBounds}, fixedScreenFromEnvironment(),
+                        handlers);
     runtime.setFinishedHandler([&loop](int code) { loop.quit(code); });
     const SignalWatcher watcher(loop, [&runtime](int signal) { runtime.endBySignal(signal); });
     startApplet(runtime, line, std::move(source));

@@ -34,7 +34,7 @@ namespace zintra {
 struct RuntimeOptions {
     bool consoleMode = false;
     std::string screenshotPath;  // empty: none
-    bool checkBounds = false;    // an index outside its array is a runtime error (line table needed)
+    bool checkBounds = false;  // an index outside its array is a runtime error (line table needed)
 };
 
 class RuntimeCore : public Host {

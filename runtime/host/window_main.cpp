@@ -49,7 +49,8 @@ int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
     HostRuntime runtime({line.consoleMode, line.screenshotPath, checkBounds}, screenSize,
                         makeHandlerTable());
     runtime.setFinishedHandler([](int code) { QCoreApplication::exit(code); });
-    const SignalWatcher watcher(runtime.loop(), [&runtime](int signal) { runtime.endBySignal(signal); });
+    const SignalWatcher watcher(runtime.loop(),
+                                [&runtime](int signal) { runtime.endBySignal(signal); });
     std::unique_ptr<HostWindow> window;
     auto makeWindow = [&]() -> HostWindow& {
         window = std::make_unique<HostWindow>(runtime, screenSize);

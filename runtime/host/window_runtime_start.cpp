@@ -28,8 +28,8 @@ std::filesystem::path windowRuntimePath() {
 int startWindowRuntime(char** argv) {
     const std::filesystem::path path = windowRuntimePath();
     if (!path.empty()) ::execv(path.c_str(), argv);
-    std::fprintf(stderr, "znrun: cannot start %s: %s\n",
-                 path.empty() ? "znrun-qt" : path.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "znrun: cannot start %s: %s\n", path.empty() ? "znrun-qt" : path.c_str(),
+                 std::strerror(errno));
     return kExitCannotStart;
 }
 

@@ -47,8 +47,7 @@ QAction* makeItem(GuiHost& gui, QMenu& menu, const UserMenuItem& item) {
     action->setData(item.id);
     // A chosen item is a command with notification code 0 and the identifier's low 16 bits.
     const auto wParam = static_cast<std::uint32_t>(item.id) & 0xFFFF;
-    QObject::connect(action, &QAction::triggered, action,
-                     [&gui, wParam] { gui.command(wParam); });
+    QObject::connect(action, &QAction::triggered, action, [&gui, wParam] { gui.command(wParam); });
     return action;
 }
 

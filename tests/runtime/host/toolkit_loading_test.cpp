@@ -25,7 +25,8 @@ class ToolkitLoading : public testing::Test {
     ProcessResult run(const QStringList& arguments,
                       QProcessEnvironment environment = environmentWithoutDisplay()) {
         environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
-        environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), m_logDir.filePath(QStringLiteral("ld")));
+        environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"),
+                           m_logDir.filePath(QStringLiteral("ld")));
         return runZnrun(arguments, {}, environment);
     }
 

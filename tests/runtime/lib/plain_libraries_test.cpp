@@ -27,18 +27,20 @@ TEST(PlainLibraries, AndTheWindowLibrariesSplitTheWindowRuntimesTable) {
 
 TEST(PlainLibraries, LeaveOutWhatNeedsTheWindowAndKeepTheRest) {
     const HandlerTable plain = makePlainHandlerTable();
-    const int window[] = {builtinIndex("clearg"),       builtinIndex("setpixel"),
-                          builtinIndex("addbutton"),    builtinIndex("OpenFileDlg"),
+    const int window[] = {builtinIndex("clearg"),           builtinIndex("setpixel"),
+                          builtinIndex("addbutton"),        builtinIndex("OpenFileDlg"),
                           builtinIndex("BuildUserMenuBar"), builtinIndex("menu_on"),
                           builtinIndex("recentdoc")};
     for (int row : window)
-        EXPECT_FALSE(plain[static_cast<std::size_t>(row)]) << kBuiltins[static_cast<std::size_t>(row)].name;
-    const int plainRows[] = {builtinIndex("puts"),     builtinIndex("gets"),
-                             builtinIndex("strlen"),   builtinIndex("settimer"),
-                             builtinIndex("event"),    builtinIndex("quit"),
-                             builtinIndex("alert"),    builtinIndex("showconsole")};
+        EXPECT_FALSE(plain[static_cast<std::size_t>(row)])
+            << kBuiltins[static_cast<std::size_t>(row)].name;
+    const int plainRows[] = {builtinIndex("puts"),   builtinIndex("gets"),
+                             builtinIndex("strlen"), builtinIndex("settimer"),
+                             builtinIndex("event"),  builtinIndex("quit"),
+                             builtinIndex("alert"),  builtinIndex("showconsole")};
     for (int row : plainRows)
-        EXPECT_TRUE(plain[static_cast<std::size_t>(row)]) << kBuiltins[static_cast<std::size_t>(row)].name;
+        EXPECT_TRUE(plain[static_cast<std::size_t>(row)])
+            << kBuiltins[static_cast<std::size_t>(row)].name;
 }
 
 }  // namespace
