@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace zintra {
@@ -16,20 +16,18 @@ namespace {
 
 constexpr int kExitCannotStart = 1;
 
-std::filesystem::path windowRuntimePath() {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) return {};
-    return self.parent_path().parent_path() / "libexec" / "zintra" / "znrun-qt";
-}
-
 }  // namespace
 
 int startWindowRuntime(char** argv) {
-    const std::filesystem::path path = windowRuntimePath();
-    if (!path.empty()) ::execv(path.c_str(), argv);
-    std::fprintf(stderr, "znrun: cannot start %s: %s\n", path.empty() ? "znrun-qt" : path.c_str(),
-                 std::strerror(errno));
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path path =
+        self.parent_path().parent_path() / "libexec" / "zintra" / "znrun-qt";
+    if (!error) {
+        ::execv(path.c_str(), argv);
+        error.assign(errno, std::generic_category());
+    }
+    std::fprintf(stderr, "znrun: cannot start %s: %s\n", path.c_str(), error.message().c_str());
     return kExitCannotStart;
 }
 
