@@ -3,6 +3,7 @@
 // built-ins runs without Qt, and every other run still works, in the runtime that has it.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,39 @@ TEST_F(ToolkitLoading, AnAppletThatCanDrawAndWindowModeRunWithQt) {
         EXPECT_EQ(r.out, QByteArray());
         EXPECT_TRUE(loaderLog().contains("libQt6Widgets"));
     }
+}
+
+// znrun alone, without znrun-qt beside it: plain applets still run, and a run that needs the
+// toolkit fails with the reason and exit code 1 instead of running without it.
+TEST_F(ToolkitLoading, WithoutTheWindowRuntimeOnlyPlainRunsWork) {
+    const QString bin = m_dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString lonely = bin + QStringLiteral("/znrun");
+    ASSERT_TRUE(QFile::copy(znrunPath(), lonely));
+    Script plain;
+    plain.putsl(u"plain").halt();
+    Script draws;
+    draws.number(1).number(1).run("setpixel").putsl(u"drawn").halt();
+    const QString plainPath = m_dir.filePath(QStringLiteral("plain.app"));
+    const QString drawsPath = m_dir.filePath(QStringLiteral("draws.app"));
+    plain.write(plainPath.toStdString());
+    draws.write(drawsPath.toStdString());
+
+    QProcess process;
+    process.setProcessEnvironment(environmentWithoutDisplay());
+    process.start(lonely, {QStringLiteral("--console"), plainPath});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), QByteArray("plain\n"));
+
+    process.start(lonely, {QStringLiteral("--console"), drawsPath});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
+    const QByteArray err = process.readAllStandardError();
+    EXPECT_TRUE(err.startsWith("znrun: cannot start ")) << err.constData();
+    EXPECT_TRUE(err.contains("/libexec/zintra/znrun-qt: No such file or directory"))
+        << err.constData();
 }
 
 }  // namespace
