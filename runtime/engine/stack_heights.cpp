@@ -1,6 +1,8 @@
 // Following the stack height through each function's code.
 #include "runtime/engine/stack_heights.h"
 
+#include <algorithm>
+
 #include "core/builtin_catalogue.h"
 #include "core/opcodes.h"
 
@@ -102,6 +104,21 @@ bool stackEffect(std::span<const DecodedOp> ops, const DecodedOp& d, int& takes,
     }
 }
 
+// The cells of a local array as a function declares them: `CInt n, Array, constant` pushes n
+// copies of the constant (none when n is not positive). Known from the code, since n is a
+// constant too. `after` is where the path goes on.
+bool constantCopies(std::span<const DecodedOp> ops, const DecodedOp& d, std::int64_t& copies,
+                    std::uint32_t& after) {
+    if (static_cast<Op>(d.op) != Op::CInt) return false;
+    const DecodedOp& array = ops[d.next];
+    if (!isPlain(array) || static_cast<Op>(array.op) != Op::Array) return false;
+    const DecodedOp& constant = ops[array.next];
+    if (!isPlain(constant) || !isConstant(static_cast<Op>(constant.op))) return false;
+    copies = std::max<std::int64_t>(d.operand, 0);
+    after = constant.next;
+    return true;
+}
+
 // Where the path goes on after an instruction: its successor and a jump's target.
 int successors(const DecodedOp& d, std::uint32_t codeSize, std::uint32_t (&out)[2]) {
     const Op op = static_cast<Op>(d.op);
@@ -117,6 +134,9 @@ int successors(const DecodedOp& d, std::uint32_t codeSize, std::uint32_t (&out)[
     }
     return 1;
 }
+
+// More Values than any stack limit lets a frame hold, so that heights stay far from overflow.
+constexpr std::int64_t kMostCopies = std::int64_t{1} << 28;
 
 class HeightWalker {
   public:
@@ -134,10 +154,19 @@ class HeightWalker {
             m_work.pop_back();
             const DecodedOp& d = m_ops[at];
             if (!isPlain(d)) continue;
+            const std::int32_t h = m_heights[at];
+            std::int64_t copies = 0;
+            std::uint32_t after = 0;
+            if (constantCopies(m_ops, d, copies, after)) {
+                // Past the copies the height is known again; a declaration too large for any
+                // stack leaves the rest of the function without heights.
+                if (copies > kMostCopies - h) continue;
+                if (!reach(after, h + static_cast<std::int32_t>(copies))) return forget();
+                continue;
+            }
             int takes = 0;
             int leaves = 0;
             if (!stackEffect(m_ops, d, takes, leaves)) continue;
-            const std::int32_t h = m_heights[at];
             if (h < takes) return forget();
             std::uint32_t next[2] = {};
             const int count = successors(d, codeSize, next);
