@@ -215,6 +215,8 @@ void Interpreter::execute() {
     const auto floatCount = static_cast<std::uint32_t>(m.m_applet.floatTable().size() / 4);
     const std::atomic<std::uint8_t>& runFlag = m.m_runFlag;
     const bool checkBounds = m.m_checkBounds && m.m_lineTable;
+    // The register operations reach array elements without the bounds check.
+    const bool translating = m.m_translation && !checkBounds;
 
     // Handlers by decoded kind, each slot set by name. The register operations whose operator
     // picks their handler get theirs from a table of five further down instead.
@@ -315,8 +317,7 @@ void Interpreter::execute() {
         return;
     }
     try {
-        // The register operations reach array elements without the bounds check.
-        decode(m.m_translation && !checkBounds);
+        decode(translating);
         running.resize(entries);
         stopping.assign(entries, &&stopped);
     } catch (const std::bad_alloc&) {
@@ -469,7 +470,31 @@ void Interpreter::execute() {
     // plain path. Every frame place it names lies below that height, so no further check of
     // its cells is needed.
     auto fits = [&](const RegisterOperation* r) __attribute__((always_inline)) {
-        return sp == byteOffset(frame, r->topBytes) && byteOffset(frame, r->reachBytes) <= end;
+        return sp == byteOffset(frame, r->topBytes);
+    };
+    // For the operations that leave the stack higher than they found it: whether it has room
+    // for what they leave. Only an applet that moves its frames by other means than Call, Link,
+    // UnLink and Ret can fail it, since the frame's room was made sure of when it was made.
+    auto leavesRoom = [&](const RegisterOperation* r) __attribute__((always_inline)) {
+        return byteOffset(frame, r->afterBytes) <= end;
+    };
+    // Every frame is made with the room its function's code reaches (as the translation found
+    // it), so that the register operations that do not raise the stack need not check its room
+    // and still never pass a push that would have failed. When the stack cannot grow that far
+    // unseen, the rest of the run goes instruction by instruction, each push checking its own
+    // room, as it would have from the start.
+    bool roomKept = translating;
+    auto deoptimise = [&]() __attribute__((noinline, cold)) {
+        roomKept = false;
+        for (std::size_t at = 0; at < entries; ++at)
+            if (ops[at].kind > DecodedKind::End) running[at] = kindHandlers[ops[at].op];
+    };
+    auto keepRoom = [&](std::int64_t most) __attribute__((noinline, cold)) {
+        m.m_stackTop = sp;
+        if (m.reserveStack(frame + most - sp))
+            reload();
+        else
+            deoptimise();
     };
     // The load some of them push before their operands; false for a string, which takes the
     // plain path so that its copy is shared.
@@ -477,7 +502,7 @@ void Interpreter::execute() {
         if (!r->pushesFirst) [[likely]]
             return true;
         const Value* first = r->pushed.in(frame);
-        if (isString(*first)) return false;
+        if (isString(*first) || !leavesRoom(r)) return false;
         *sp = *first;
         return true;
     };
@@ -486,7 +511,7 @@ void Interpreter::execute() {
     // handler, with the operator as a constant.
     auto arith = [&](auto op, bool toCell) __attribute__((always_inline))->bool {
         const RegisterOperation* r = e->details;
-        if (!fits(r)) [[unlikely]]
+        if (!fits(r) || (!toCell && !leavesRoom(r))) [[unlikely]]
             return false;
         const Value a = *r->a.in(frame);
         const Value b = *r->b.in(frame);
@@ -549,6 +574,8 @@ void Interpreter::execute() {
             return nullptr;
         return r->d.in(frame) + cell;
     };
+
+    if (roomKept && end - frame < m_decoded.mostAtStart) keepRoom(m_decoded.mostAtStart);
 
 next:
     e = ops + pc;
@@ -895,6 +922,7 @@ link : {
     if (!room(1)) goto next;
     *sp++ = makeTagged(Tag::FrameLink, static_cast<std::int32_t>(frame - base));
     frame = base + first;
+    if (roomKept && end - frame < std::int64_t{e->onward}) keepRoom(e->onward);
     goto next;
 }
 unLink:
@@ -921,7 +949,7 @@ swap:
 compare : {
     const RegisterOperation* r = e->details;
     int order = 0;
-    if (!fits(r) || !orderOfOperands(r, order) || !pushFirst(r)) goto plain;
+    if (!fits(r) || !leavesRoom(r) || !orderOfOperands(r, order) || !pushFirst(r)) goto plain;
     *r->d.in(frame) = makeInt(holds(e->outcomes, order) ? 1 : 0);
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
@@ -970,7 +998,7 @@ stepCellOp : {
 }
 indexLoad : {
     const RegisterOperation* r = e->details;
-    if (!fits(r)) [[unlikely]]
+    if (!fits(r) || !leavesRoom(r)) [[unlikely]]
         goto plain;
     const Value* element = elementOf(r);
     if (!element) goto plain;
@@ -1019,7 +1047,16 @@ callLink : {
     // Call pushes the return address, the callee's Link the frame link; the frame starts at the
     // first of its n arguments.
     const std::int64_t first = stackHeight(base, sp) - r->count;
-    if (first < 0 || end - sp < 2) goto plain;
+    if (first < 0) goto plain;
+    // The callee's frame gets the room its code needs, which covers the two Values pushed here.
+    if (end - (base + first) < r->limit) [[unlikely]] {
+        m.m_stackTop = sp;
+        if (!m.reserveStack(base + first + r->limit - sp)) {
+            deoptimise();
+            goto plain;
+        }
+        reload();
+    }
     sp[0] = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(e->next));
     sp[1] = makeTagged(Tag::FrameLink, static_cast<std::int32_t>(frame - base));
     sp += 2;

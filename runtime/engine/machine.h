@@ -127,6 +127,9 @@ class Machine {
     void freeStack();
     bool popArgument(Tag wanted, Value& out);
     bool growStack(std::int64_t room);
+    bool reserveStack(std::int64_t room);
+    std::size_t grownCapacity(std::int64_t room) const;
+    bool moveStack(void* block, std::size_t capacity);
     void storeResult(Value v);
     void invalidApplet(std::string_view what, std::uint32_t address);
     // Stops the applet; true only for the run's first error, which is the one reported.

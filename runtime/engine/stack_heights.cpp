@@ -144,10 +144,12 @@ class HeightWalker {
         : m_ops(ops), m_heights(ops.size(), kUnknownHeight) {}
 
     // Follows one function from its first address; on a conflict, forgets all it found there.
-    void walk(std::uint32_t entry, std::int32_t height) {
+    // Returns the greatest height the function's code reaches, or kUnknownHeight.
+    std::int32_t walk(std::uint32_t entry, std::int32_t height) {
         m_visited.clear();
         m_work.clear();
-        if (!reach(entry, height)) return;
+        m_most = height;
+        if (!reach(entry, height)) return kUnknownHeight;
         const auto codeSize = static_cast<std::uint32_t>(m_ops.size() - 1);
         while (!m_work.empty()) {
             const std::uint32_t at = m_work.back();
@@ -175,12 +177,14 @@ class HeightWalker {
             for (int i = 0; i < count; ++i)
                 if (!reach(next[i], onward)) return forget();
         }
+        return m_most;
     }
 
     std::vector<std::int32_t> heights() { return std::move(m_heights); }
 
   private:
     bool reach(std::uint32_t at, std::int32_t height) {
+        m_most = std::max(m_most, height);
         if (at >= m_ops.size() - 1) return true;  // the instruction there reports it
         if (m_heights[at] == kUnknownHeight) {
             m_heights[at] = height;
@@ -190,31 +194,41 @@ class HeightWalker {
         }
         return m_heights[at] == height;
     }
-    void forget() {
+    std::int32_t forget() {
         for (const std::uint32_t at : m_visited)
             m_heights[at] = kUnknownHeight;
+        return kUnknownHeight;
     }
 
     std::span<const DecodedOp> m_ops;
     std::vector<std::int32_t> m_heights;
     std::vector<std::uint32_t> m_visited;
     std::vector<std::uint32_t> m_work;
+    std::int32_t m_most = 0;
 };
 
 }  // namespace
 
-std::vector<std::int32_t> stackHeights(std::span<const DecodedOp> ops) {
+StackHeights stackHeights(std::span<const DecodedOp> ops) {
     HeightWalker walker(ops);
-    walker.walk(0, 0);
+    StackHeights found;
+    found.mostAtStart = walker.walk(0, 0);
     const auto codeSize = static_cast<std::uint32_t>(ops.size() - 1);
+    found.mostOfFrame.assign(ops.size(), kUnknownHeight);
+    std::vector<bool> followed(ops.size());
     for (std::uint32_t at = 0; at < codeSize; ++at) {
         const DecodedOp& d = ops[at];
         if (!isPlain(d) || d.op != static_cast<int>(Op::Call)) continue;
         const auto t = static_cast<std::uint32_t>(d.operand);
-        if (t < codeSize && isPlain(ops[t]) && ops[t].op == static_cast<int>(Op::Link))
-            walker.walk(ops[t].next, ops[t].operand + 2);
+        // Each function is followed once, from the first Call to it.
+        if (t >= codeSize || followed[t] || !isPlain(ops[t]) ||
+            ops[t].op != static_cast<int>(Op::Link))
+            continue;
+        followed[t] = true;
+        found.mostOfFrame[t] = walker.walk(ops[t].next, ops[t].operand + 2);
     }
-    return walker.heights();
+    found.heights = walker.heights();
+    return found;
 }
 
 }  // namespace zintra
