@@ -145,11 +145,11 @@ class Translator {
     }
     bool arrayOf(RegisterOperation& r, const DecodedOp& access, std::int32_t below) const;
     void translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_t height,
-                         std::int32_t after, std::int32_t room, std::uint32_t from);
+                         std::int32_t after, std::uint32_t from);
     void binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op, const Place (&operands)[2],
-                std::int32_t base, std::int32_t height, std::int32_t room);
+                std::int32_t base, std::int32_t height);
     void finish(DecodedOp& d, RegisterOperation& r, DecodedKind kind, std::int32_t height,
-                std::int32_t after, std::int32_t room, std::uint32_t onward);
+                std::int32_t after, std::uint32_t onward);
 
     std::vector<DecodedOp>& m_ops;
     std::vector<RegisterOperation>& m_operations;
@@ -194,11 +194,9 @@ bool Translator::cell(const DecodedOp& d, std::int32_t below, Place& place) cons
 
 // Completes the operation from d's address and enters it.
 void Translator::finish(DecodedOp& d, RegisterOperation& r, DecodedKind kind, std::int32_t height,
-                        std::int32_t after, std::int32_t room, std::uint32_t onward) {
+                        std::int32_t after, std::uint32_t onward) {
     r.takesTemporary = after < height;
     r.topBytes = static_cast<std::intptr_t>(height) * static_cast<std::intptr_t>(sizeof(Value));
-    r.reachBytes =
-        static_cast<std::intptr_t>(height + room) * static_cast<std::intptr_t>(sizeof(Value));
     r.afterBytes = static_cast<std::intptr_t>(after) * static_cast<std::intptr_t>(sizeof(Value));
     d.onward = past(onward);
     d.otherOnward = d.onward;
@@ -210,9 +208,7 @@ void Translator::finish(DecodedOp& d, RegisterOperation& r, DecodedKind kind, st
 // An operator with its two operands; the result is pushed at `base`, stored into a cell, or
 // decides a branch.
 void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
-                        const Place (&operands)[2], std::int32_t base, std::int32_t height,
-                        std::int32_t room) {
-    const std::int32_t loads = room;
+                        const Place (&operands)[2], std::int32_t base, std::int32_t height) {
     const DecodedOp& then = m_ops[op.next];
     r.a = operands[0];
     r.b = operands[1];
@@ -223,18 +219,17 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
             static_cast<std::uint32_t>(then.operand) < m_ops.size() - 1) {
             // JmpNZ goes on when the comparison fails.
             r.branchOutcomes = is(then, Op::JmpNZ) ? d.outcomes ^ 0b111 : d.outcomes;
-            finish(d, r, DecodedKind::CompareBranch, height, base, loads, then.next);
+            finish(d, r, DecodedKind::CompareBranch, height, base, then.next);
             d.otherOnward = past(static_cast<std::uint32_t>(then.operand));
             return;
         }
         r.d = frameSlot(base);
-        finish(d, r, DecodedKind::Compare, height, base + 1, loads, op.next);
+        finish(d, r, DecodedKind::Compare, height, base + 1, op.next);
         return;
     }
     // A second operator on the result: one that folds it into the value pushed first, or one
     // with a load on its right.
     std::uint32_t rest = op.next;
-    std::int32_t reach = loads;
     Place right;
     if (r.pushesFirst && isPlainArithmetic(m_ops[rest])) {
         r.chainOperator = m_ops[rest].op;
@@ -246,7 +241,6 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
     } else if (load(rest, height, right) && isPlainArithmetic(m_ops[m_ops[rest].next])) {
         r.chainOperator = m_ops[m_ops[rest].next].op;
         r.c = right;
-        reach = std::max(reach, base + 2 - height);
         rest = m_ops[m_ops[rest].next].next;
     }
     const DecodedOp& after = m_ops[rest];
@@ -254,11 +248,11 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
     if ((is(after, Op::SetL) || is(after, Op::SetG)) && popsAfter(after.next) &&
         cell(after, base, store)) {
         r.d = store;
-        finish(d, r, DecodedKind::ArithStore, height, base, reach, m_ops[after.next].next);
+        finish(d, r, DecodedKind::ArithStore, height, base, m_ops[after.next].next);
         return;
     }
     r.d = frameSlot(base);
-    finish(d, r, DecodedKind::Arith, height, base + 1, reach, rest);
+    finish(d, r, DecodedKind::Arith, height, base + 1, rest);
     // A ToInt after an int result, or a ToFloat after a float one, changes nothing.
     const DecodedOp& conversion = m_ops[d.onward];
     if (is(conversion, Op::ToInt)) d.onward = past(conversion.next);
@@ -284,7 +278,7 @@ bool Translator::arrayOf(RegisterOperation& r, const DecodedOp& access, std::int
 
 // The value (in r.a) set as the result, then from `from` on: PopN p if any, UnLink, Ret n.
 void Translator::translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_t height,
-                                 std::int32_t after, std::int32_t room, std::uint32_t from) {
+                                 std::int32_t after, std::uint32_t from) {
     std::uint32_t at = past(from);
     std::int32_t popped = 0;
     if (is(m_ops[at], Op::PopN)) {
@@ -297,7 +291,7 @@ void Translator::translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_
     if (!is(ret, Op::Ret) || after - popped < 2) return;
     r.delta = popped;
     r.count = ret.operand;
-    finish(d, r, DecodedKind::Return, height, after, room, 0);
+    finish(d, r, DecodedKind::Return, height, after, 0);
 }
 
 void Translator::translate(std::uint32_t at, std::int32_t height) {
@@ -313,12 +307,12 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
             first == Op::IncGA || first == Op::IncLA || first == Op::IncGB || first == Op::IncLB
                 ? 1
                 : -1;
-        finish(d, r, DecodedKind::Step, height, height, 1, m_ops[d.next].next);
+        finish(d, r, DecodedKind::Step, height, height, m_ops[d.next].next);
         return;
     }
     if (first == Op::SetRet0) {
         r.a = fixedCell(&m_constants.front());
-        translateReturn(d, r, height, height, 0, d.next);
+        translateReturn(d, r, height, height, d.next);
         return;
     }
 
@@ -342,7 +336,7 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
 
     if (isArithmetic(op.op) || isComparison(op.op)) {
         if (base < 0) return;
-        binary(d, r, op, operands, base, height, count);
+        binary(d, r, op, operands, base, height);
         return;
     }
     // A load pushed before two loads and their operator: s + i * j.
@@ -353,7 +347,7 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
             (isArithmetic(after.op) || isComparison(after.op))) {
             r.pushesFirst = true;
             r.pushed = loads[0];
-            binary(d, r, after, {loads[1], third}, height + 1, height, 3);
+            binary(d, r, after, {loads[1], third}, height + 1, height);
             return;
         }
     }
@@ -368,7 +362,7 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
         r.b = operands[1];
         // A local element must lie below the value being stored, which the Pop releases.
         if (!arrayOf(r, store, base)) return;
-        finish(d, r, DecodedKind::IndexStore, height, base, count, m_ops[store.next].next);
+        finish(d, r, DecodedKind::IndexStore, height, base, m_ops[store.next].next);
         return;
     }
     if (count > 1) return;
@@ -381,12 +375,12 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
     if ((what == Op::SetL || what == Op::SetG) && popsAfter(op.next)) {
         if (!cell(op, below, r.d)) return;
         r.a = one;
-        finish(d, r, DecodedKind::Move, height, below, count, m_ops[op.next].next);
+        finish(d, r, DecodedKind::Move, height, below, m_ops[op.next].next);
         return;
     }
     if (what == Op::SetRet) {
         r.a = one;
-        translateReturn(d, r, height, below, count, op.next);
+        translateReturn(d, r, height, below, op.next);
         return;
     }
     if (what == Op::Array) {
@@ -396,7 +390,7 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
         r.a = one;
         r.b = frameSlot(below);
         if (!arrayOf(r, access, below)) return;
-        finish(d, r, DecodedKind::IndexLoad, height, below + 1, count, access.next);
+        finish(d, r, DecodedKind::IndexLoad, height, below + 1, access.next);
         return;
     }
 }
@@ -409,9 +403,10 @@ bool holds(const DecodedOp& d, Op op) {
 
 // A pair entered as `kind`, going on at `onward`.
 void joinPair(DecodedOp& d, std::vector<RegisterOperation>& operations, DecodedKind kind,
-              std::uint32_t onward, std::int32_t count) {
+              std::uint32_t onward, std::int32_t count = 0, std::int32_t limit = 0) {
     RegisterOperation r;
     r.count = count;
+    r.limit = limit;
     d.onward = onward;
     d.kind = kind;
     d.operation = static_cast<std::uint32_t>(operations.size());
@@ -427,18 +422,21 @@ void joinPairs(std::vector<DecodedOp>& ops, std::vector<RegisterOperation>& oper
     switch (static_cast<Op>(d.op)) {
         case Op::Call: {
             const auto target = static_cast<std::uint32_t>(d.operand);
-            if (target < ops.size() - 1 && is(ops[target], Op::Link))
-                joinPair(d, operations, DecodedKind::CallLink, pastJump(ops, ops[target].next),
-                         ops[target].operand);
+            if (target < ops.size() - 1 && is(ops[target], Op::Link)) {
+                // The room of the callee's frame covers the return address and frame link.
+                const std::int32_t n = ops[target].operand;
+                joinPair(d, operations, DecodedKind::CallLink, pastJump(ops, ops[target].next), n,
+                         std::max(static_cast<std::int32_t>(ops[target].onward), n + 2));
+            }
             break;
         }
         case Op::CString:
             if (holds(b, Op::Add))
-                joinPair(d, operations, DecodedKind::AppendLiteral, pastJump(ops, b.next), 0);
+                joinPair(d, operations, DecodedKind::AppendLiteral, pastJump(ops, b.next));
             break;
         case Op::ToString:
             if (holds(b, Op::Add))
-                joinPair(d, operations, DecodedKind::AppendInt, pastJump(ops, b.next), 0);
+                joinPair(d, operations, DecodedKind::AppendInt, pastJump(ops, b.next));
             break;
         default:
             break;
@@ -457,7 +455,12 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::
         ops[at] = decodeOne(code, at);
     if (translate) {
         // The heights come from the code as written, before any successor moves.
-        const std::vector<std::int32_t> heights = stackHeights(ops);
+        const StackHeights found = stackHeights(ops);
+        const std::vector<std::int32_t>& heights = found.heights;
+        decoded.mostAtStart = std::max(found.mostAtStart, 0);
+        for (std::uint32_t at = 0; at < size; ++at)
+            if (is(ops[at], Op::Link))
+                ops[at].onward = static_cast<std::uint32_t>(std::max(found.mostOfFrame[at], 0));
         for (std::uint32_t at = 0; at < size; ++at)
             threadJump(ops, at);
         for (DecodedOp& d : ops) {

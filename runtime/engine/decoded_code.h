@@ -57,10 +57,8 @@ struct Place {
 // entry, kept apart so that the entries of the plain instructions stay small and the loop's
 // entries share cache lines.
 struct RegisterOperation {
-    // Where the stack top must be, how far the stack must reach, where the top is left: byte
-    // offsets from the frame.
+    // Where the stack top must be and where the top is left: byte offsets from the frame.
     std::intptr_t topBytes = 0;
-    std::intptr_t reachBytes = 0;
     std::intptr_t afterBytes = 0;
     Place a;  // the left operand; the index of IndexLoad and IndexStore; Return's value
     Place b;  // the right operand; the value IndexStore stores; where IndexLoad's element goes
@@ -85,6 +83,7 @@ struct RegisterOperation {
     std::int32_t count = 0;
     // IndexLoad and IndexStore: the array's first cell as its instruction names it and the
     // number of cells an index may reach from cell 0 (the globals, or the frame's height).
+    // CallLink: the room the callee's frame needs, as its Link's entry says.
     std::int32_t first = 0;
     std::int32_t limit = 0;
     Place pushed;  // what pushesFirst pushes
@@ -109,7 +108,8 @@ struct DecodedOp {
     // for (Arith: with an int result, past a ToInt that follows). otherOnward: where
     // CompareBranch goes when its test fails, where Arith goes with a float result (past a
     // ToFloat). Kept here: the next address is on the loop's critical path, and a load through
-    // `details` would lengthen it.
+    // `details` would lengthen it. A plain Link's onward is the room its function's frame needs
+    // (the greatest height its code reaches above the frame), 0 when not known.
     std::uint32_t onward = 0;
     std::uint32_t otherOnward = 0;
 };
@@ -122,6 +122,8 @@ struct DecodedCode {
     std::vector<RegisterOperation> operations;
     // The constants that register operations name (their Places point into it).
     std::vector<Value> constants;
+    // The room the frame of the code from address 0 needs, as a Link's onward says.
+    std::int32_t mostAtStart = 0;
 
     const RegisterOperation& operationAt(std::uint32_t at) const {
         return operations[ops[at].operation];

@@ -213,8 +213,10 @@ void Interpreter::execute() {
     const auto globalCount = static_cast<std::int64_t>(globalSpan.size());
     const std::uint8_t* const floats = m.m_applet.floatTable().data();
     const auto floatCount = static_cast<std::uint32_t>(m.m_applet.floatTable().size() / 4);
-    const std::atomic<bool>& runFlag = m.m_runFlag;
+    const std::atomic<std::uint8_t>& runFlag = m.m_runFlag;
     const bool checkBounds = m.m_checkBounds && m.m_lineTable;
+    // The register operations reach array elements without the bounds check.
+    const bool translating = m.m_translation && !checkBounds;
 
     // Handlers by decoded kind, each slot set by name. The register operations whose operator
     // picks their handler get theirs from a table of five further down instead.
@@ -315,8 +317,7 @@ void Interpreter::execute() {
         return;
     }
     try {
-        // The register operations reach array elements without the bounds check.
-        decode(m.m_translation && !checkBounds);
+        decode(translating);
         running.resize(entries);
         stopping.assign(entries, &&stopped);
     } catch (const std::bad_alloc&) {
@@ -351,7 +352,9 @@ void Interpreter::execute() {
     Value* base = m.m_stackBase;
     Value* sp = m.m_stackTop;
     Value* end = m.m_stackEnd;
-    std::int32_t fp = 0;
+    // The current frame's first cell (its first argument). FrameLink Values hold it as an
+    // index from the base, since growing the stack moves it.
+    Value* frame = base;
     std::uint32_t pc = 0;
     const DecodedOp* e = ops;  // the entry being run
     std::int64_t k = 0;        // the element offset the cell opcodes add
@@ -360,15 +363,22 @@ void Interpreter::execute() {
     auto opOf = [&]() __attribute__((always_inline)) {
         return static_cast<Op>(e->op);
     };
+    // The stack as the machine has it after a call that may have moved or changed it (growing
+    // it, a built-in's pops): the frame keeps its index from the base.
+    auto reload = [&]() __attribute__((always_inline)) {
+        const std::ptrdiff_t frameIndex = frame - base;
+        base = m.m_stackBase;
+        sp = m.m_stackTop;
+        end = m.m_stackEnd;
+        frame = base + frameIndex;
+    };
     // Room for n more Values; growing moves the stack, so no cell pointer survives it.
     auto room = [&](std::int64_t n) __attribute__((always_inline)) {
         if (end - sp >= n) [[likely]]
             return true;
         m.m_stackTop = sp;
         const bool grown = m.growStack(n);
-        base = m.m_stackBase;
-        sp = m.m_stackTop;
-        end = m.m_stackEnd;
+        reload();
         return grown;
     };
     // The frame or global cell an indexed opcode names, or null after reporting it.
@@ -387,7 +397,7 @@ void Interpreter::execute() {
         if (checkBounds && k != 0 && m.indexOutside(false, e->operand, k, codeAddress(ops, e)))
             [[unlikely]]
             return nullptr;
-        const std::int64_t index = std::int64_t{e->operand} + k + fp;
+        const std::int64_t index = std::int64_t{e->operand} + k + (frame - base);
         if (index < 0 || index >= stackHeight(base, sp)) [[unlikely]] {
             badFrame(index, stackHeight(base, sp), codeAddress(ops, e));
             return nullptr;
@@ -433,7 +443,7 @@ void Interpreter::execute() {
     // Leaves a function whose frame link and return address are on top, above n arguments:
     // the result cell takes the place of all of them.
     auto leave = [&](std::int64_t n) __attribute__((always_inline)) {
-        fp = asInt(sp[-1]);
+        frame = base + asInt(sp[-1]);
         pc = static_cast<std::uint32_t>(asInt(sp[-2]));
         sp -= 2;
         for (std::int64_t i = 0; i < n; ++i)
@@ -459,20 +469,40 @@ void Interpreter::execute() {
     // translation found and has the room its instructions would take; null sends it to the
     // plain path. Every frame place it names lies below that height, so no further check of
     // its cells is needed.
-    auto frameOf = [&](const RegisterOperation* r) __attribute__((always_inline))->Value* {
-        Value* frame = base + fp;
-        if (sp != byteOffset(frame, r->topBytes) || byteOffset(frame, r->reachBytes) > end)
-            [[unlikely]]
-            return nullptr;
-        return frame;
+    auto fits = [&](const RegisterOperation* r) __attribute__((always_inline)) {
+        return sp == byteOffset(frame, r->topBytes);
+    };
+    // For the operations that leave the stack higher than they found it: whether it has room
+    // for what they leave. Only an applet that moves its frames by other means than Call, Link,
+    // UnLink and Ret can fail it, since the frame's room was made sure of when it was made.
+    auto leavesRoom = [&](const RegisterOperation* r) __attribute__((always_inline)) {
+        return byteOffset(frame, r->afterBytes) <= end;
+    };
+    // Every frame is made with the room its function's code reaches (as the translation found
+    // it), so that the register operations that do not raise the stack need not check its room
+    // and still never pass a push that would have failed. When the stack cannot grow that far
+    // unseen, the rest of the run goes instruction by instruction, each push checking its own
+    // room, as it would have from the start.
+    bool roomKept = translating;
+    auto deoptimise = [&]() __attribute__((noinline, cold)) {
+        roomKept = false;
+        for (std::size_t at = 0; at < entries; ++at)
+            if (ops[at].kind > DecodedKind::End) running[at] = kindHandlers[ops[at].op];
+    };
+    auto keepRoom = [&](std::int64_t most) __attribute__((noinline, cold)) {
+        m.m_stackTop = sp;
+        if (m.reserveStack(frame + most - sp))
+            reload();
+        else
+            deoptimise();
     };
     // The load some of them push before their operands; false for a string, which takes the
     // plain path so that its copy is shared.
-    auto pushFirst = [&](const RegisterOperation* r, Value* frame) __attribute__((always_inline)) {
+    auto pushFirst = [&](const RegisterOperation* r) __attribute__((always_inline)) {
         if (!r->pushesFirst) [[likely]]
             return true;
         const Value* first = r->pushed.in(frame);
-        if (isString(*first)) return false;
+        if (isString(*first) || !leavesRoom(r)) return false;
         *sp = *first;
         return true;
     };
@@ -481,8 +511,8 @@ void Interpreter::execute() {
     // handler, with the operator as a constant.
     auto arith = [&](auto op, bool toCell) __attribute__((always_inline))->bool {
         const RegisterOperation* r = e->details;
-        Value* frame = frameOf(r);
-        if (!frame) return false;
+        if (!fits(r) || (!toCell && !leavesRoom(r))) [[unlikely]]
+            return false;
         const Value a = *r->a.in(frame);
         const Value b = *r->b.in(frame);
         Value* d = r->d.in(frame);
@@ -496,7 +526,7 @@ void Interpreter::execute() {
                 result = r->foldsFirst ? intArithmetic(r->chainOperator, asInt(c), result)
                                        : intArithmetic(r->chainOperator, result, asInt(c));
             }
-            if (!pushFirst(r, frame)) return false;
+            if (!pushFirst(r)) return false;
             if (toCell) releaseValue(m_pool, *d);
             *d = makeInt(result);
             sp = byteOffset(frame, r->afterBytes);
@@ -514,7 +544,7 @@ void Interpreter::execute() {
             result = r->foldsFirst ? floatArithmetic(chain, y, result)
                                    : floatArithmetic(chain, result, y);
         }
-        if (!pushFirst(r, frame)) return false;
+        if (!pushFirst(r)) return false;
         if (toCell) releaseValue(m_pool, *d);
         *d = makeFloat(result);
         sp = byteOffset(frame, r->afterBytes);
@@ -522,7 +552,7 @@ void Interpreter::execute() {
         return true;
     };
     // The order of a register comparison's operands (ints, or floats as in arith), or false.
-    auto orderOfOperands = [&](const RegisterOperation* r, Value* frame, int& order)
+    auto orderOfOperands = [&](const RegisterOperation* r, int& order)
         __attribute__((always_inline)) {
         const Value a = *r->a.in(frame);
         const Value b = *r->b.in(frame);
@@ -536,8 +566,7 @@ void Interpreter::execute() {
     };
     // The element an index operand reaches in IndexLoad's or IndexStore's array, or null when
     // the index is no int or the element lies outside what the fast case may touch.
-    auto elementOf = [&](const RegisterOperation* r, Value* frame) __attribute__((always_inline))
-                         ->Value* {
+    auto elementOf = [&](const RegisterOperation* r) __attribute__((always_inline))->Value* {
         const Value index = *r->a.in(frame);
         if (!isInt(index)) return nullptr;
         const std::int64_t cell = std::int64_t{r->first} + asInt(index);
@@ -545,6 +574,8 @@ void Interpreter::execute() {
             return nullptr;
         return r->d.in(frame) + cell;
     };
+
+    if (roomKept && end - frame < m_decoded.mostAtStart) keepRoom(m_decoded.mostAtStart);
 
 next:
     e = ops + pc;
@@ -608,9 +639,7 @@ cStringCopies:
     pc = e->next;
     m.m_stackTop = sp;
     pushStringLiteral(static_cast<std::uint32_t>(e->operand), copies, codeAddress(ops, e));
-    base = m.m_stackBase;
-    sp = m.m_stackTop;
-    end = m.m_stackEnd;
+    reload();
     goto next;
 cIndexed:
     // k copies of the constant, none for k <= 0.
@@ -827,9 +856,7 @@ callBI : {
         handler(m);
         // A handler pops, and may pop into the caller's frame: the frame checks of later
         // instructions see the new height.
-        base = m.m_stackBase;
-        sp = m.m_stackTop;
-        end = m.m_stackEnd;
+        reload();
     }
     if (!room(1)) goto next;
     // The result cell moves to the stack; a string is no longer the cell's.
@@ -886,15 +913,16 @@ popN : {
 }
 link : {
     pc = e->next;
-    const std::int64_t frame = stackHeight(base, sp) + 1 - e->operand - 2;
-    if (frame < 0) [[unlikely]] {
+    const std::int64_t first = stackHeight(base, sp) + 1 - e->operand - 2;
+    if (first < 0) [[unlikely]] {
         invalid("Link " + std::to_string(e->operand) + " finds fewer arguments on the stack",
                 codeAddress(ops, e));
         goto next;
     }
     if (!room(1)) goto next;
-    *sp++ = makeTagged(Tag::FrameLink, fp);
-    fp = static_cast<std::int32_t>(frame);
+    *sp++ = makeTagged(Tag::FrameLink, static_cast<std::int32_t>(frame - base));
+    frame = base + first;
+    if (roomKept && end - frame < std::int64_t{e->onward}) keepRoom(e->onward);
     goto next;
 }
 unLink:
@@ -904,7 +932,7 @@ unLink:
         invalid("UnLink finds no frame link on the stack", codeAddress(ops, e));
         goto next;
     }
-    fp = asInt(*--sp);
+    frame = base + asInt(*--sp);
     goto next;
 halt:
     m.m_outcome = RunOutcome::Halted;
@@ -920,9 +948,8 @@ swap:
     // take, a stack that is not as the translation found it) goes to `plain`.
 compare : {
     const RegisterOperation* r = e->details;
-    Value* frame = frameOf(r);
     int order = 0;
-    if (!frame || !orderOfOperands(r, frame, order) || !pushFirst(r, frame)) goto plain;
+    if (!fits(r) || !leavesRoom(r) || !orderOfOperands(r, order) || !pushFirst(r)) goto plain;
     *r->d.in(frame) = makeInt(holds(e->outcomes, order) ? 1 : 0);
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
@@ -930,17 +957,16 @@ compare : {
 }
 compareBranch : {
     const RegisterOperation* r = e->details;
-    Value* frame = frameOf(r);
     int order = 0;
-    if (!frame || !orderOfOperands(r, frame, order) || !pushFirst(r, frame)) goto plain;
+    if (!fits(r) || !orderOfOperands(r, order) || !pushFirst(r)) goto plain;
     sp = byteOffset(frame, r->afterBytes);
     pc = holds(r->branchOutcomes, order) ? e->onward : e->otherOnward;
     goto next;
 }
 move : {
     const RegisterOperation* r = e->details;
-    Value* frame = frameOf(r);
-    if (!frame) goto plain;
+    if (!fits(r)) [[unlikely]]
+        goto plain;
     const Value* from = r->a.in(frame);
     Value* cell = r->d.in(frame);
     if (!isString(*from) && !isString(*cell)) [[likely]] {
@@ -958,8 +984,8 @@ move : {
 }
 stepCellOp : {
     const RegisterOperation* r = e->details;
-    Value* frame = frameOf(r);
-    if (!frame) goto plain;
+    if (!fits(r)) [[unlikely]]
+        goto plain;
     Value* cell = r->d.in(frame);
     if (isInt(*cell)) [[likely]]
         *cell = makeInt(wrapAdd(asInt(*cell), r->delta));
@@ -972,9 +998,9 @@ stepCellOp : {
 }
 indexLoad : {
     const RegisterOperation* r = e->details;
-    Value* frame = frameOf(r);
-    if (!frame) goto plain;
-    const Value* element = elementOf(r, frame);
+    if (!fits(r) || !leavesRoom(r)) [[unlikely]]
+        goto plain;
+    const Value* element = elementOf(r);
     if (!element) goto plain;
     *r->b.in(frame) = isString(*element) ? shareString(*element) : *element;
     sp = byteOffset(frame, r->afterBytes);
@@ -983,9 +1009,9 @@ indexLoad : {
 }
 indexStore : {
     const RegisterOperation* r = e->details;
-    Value* frame = frameOf(r);
-    if (!frame) goto plain;
-    Value* element = elementOf(r, frame);
+    if (!fits(r)) [[unlikely]]
+        goto plain;
+    Value* element = elementOf(r);
     if (!element) goto plain;
     const Value* value = r->b.in(frame);
     if (isString(*value) || isString(*element)) goto plain;
@@ -998,8 +1024,8 @@ returnOp : {
     // The value goes to the result cell, PopN's Values are released, then UnLink and Ret n run
     // as leave() does, once their frame link and return address are known to be there.
     const RegisterOperation* r = e->details;
-    Value* frame = frameOf(r);
-    if (!frame) goto plain;
+    if (!fits(r)) [[unlikely]]
+        goto plain;
     const std::int64_t n = r->count;
     Value* top = byteOffset(frame, r->afterBytes) - r->delta;
     if (top - base < 2 + n || top[-1].tag != Tag::FrameLink || top[-2].tag != Tag::ReturnAddress)
@@ -1020,12 +1046,21 @@ callLink : {
     const RegisterOperation* r = e->details;
     // Call pushes the return address, the callee's Link the frame link; the frame starts at the
     // first of its n arguments.
-    const std::int64_t frame = stackHeight(base, sp) - r->count;
-    if (frame < 0 || end - sp < 2) goto plain;
+    const std::int64_t first = stackHeight(base, sp) - r->count;
+    if (first < 0) goto plain;
+    // The callee's frame gets the room its code needs, which covers the two Values pushed here.
+    if (end - (base + first) < r->limit) [[unlikely]] {
+        m.m_stackTop = sp;
+        if (!m.reserveStack(base + first + r->limit - sp)) {
+            deoptimise();
+            goto plain;
+        }
+        reload();
+    }
     sp[0] = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(e->next));
-    sp[1] = makeTagged(Tag::FrameLink, fp);
+    sp[1] = makeTagged(Tag::FrameLink, static_cast<std::int32_t>(frame - base));
     sp += 2;
-    fp = static_cast<std::int32_t>(frame);
+    frame = base + first;
     pc = e->onward;
     goto next;
 }
@@ -1083,7 +1118,7 @@ arithStoreMod:
 stopped:
     m.m_stackTop = sp;
     m.m_resumeAddress = pc;
-    m.m_stopFrame = fp;
+    m.m_stopFrame = static_cast<std::int32_t>(frame - base);
 }
 #pragma GCC diagnostic pop
 

@@ -124,22 +124,43 @@ std::size_t Machine::stackLimitFromEnvironment() {
 // reallocation per call. Failing at the stack's own bound or at the value pool's limit is the
 // "Running out memory" end of a runaway applet.
 bool Machine::growStack(std::int64_t room) {
+    const std::size_t capacity = grownCapacity(room);
+    if (capacity == 0 ||
+        !moveStack(m_valuePool.reallocate(m_stackBase, capacity * sizeof(Value)), capacity)) {
+        outOfMemory();
+        return false;
+    }
+    return true;
+}
+
+// Grows the stack ahead of need only where that cannot be seen: within the stack's bound and
+// with the value pool's limit well clear, so that not getting it reports nothing.
+bool Machine::reserveStack(std::int64_t room) {
+    const std::size_t capacity = grownCapacity(room);
+    if (capacity == 0) return false;
+    const std::size_t added =
+        (capacity - static_cast<std::size_t>(m_stackEnd - m_stackBase)) * sizeof(Value);
+    const std::size_t limit = m_valuePool.byteLimit();
+    if (limit != 0 && m_valuePool.bytesTaken() + 2 * added > limit) return false;
+    return moveStack(m_valuePool.reallocate(m_stackBase, capacity * sizeof(Value)), capacity);
+}
+
+// The capacity that gives `room` Values above the top, doubling; 0 past the stack's bound.
+std::size_t Machine::grownCapacity(std::int64_t room) const {
     const auto height = static_cast<std::size_t>(m_stackTop - m_stackBase);
     std::size_t capacity = static_cast<std::size_t>(m_stackEnd - m_stackBase);
     const auto wanted = height + static_cast<std::size_t>(room);
     constexpr std::size_t kMostValues = std::size_t{1} << 40;  // beyond any pool limit
     const std::size_t most = m_stackLimit ? std::min(m_stackLimit, kMostValues) : kMostValues;
-    if (wanted <= most) {
-        while (capacity < wanted)
-            capacity *= 2;
-        capacity = std::min(capacity, most);
-    }
-    void* block =
-        capacity < wanted ? nullptr : m_valuePool.reallocate(m_stackBase, capacity * sizeof(Value));
-    if (!block) {
-        outOfMemory();
-        return false;
-    }
+    if (wanted > most) return 0;
+    while (capacity < wanted)
+        capacity *= 2;
+    return std::min(capacity, most);
+}
+
+bool Machine::moveStack(void* block, std::size_t capacity) {
+    if (!block) return false;
+    const auto height = m_stackTop - m_stackBase;
     m_stackBase = static_cast<Value*>(block);
     m_stackTop = m_stackBase + height;
     m_stackEnd = m_stackBase + capacity;

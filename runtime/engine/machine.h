@@ -72,9 +72,9 @@ class Machine {
     void setCheckBounds(bool on) { m_checkBounds = on; }
 
     // Clears the run flag; callable from any thread. The flag never comes back on.
-    void stop() { m_runFlag.store(false, std::memory_order_relaxed); }
+    void stop() { m_runFlag.store(0, std::memory_order_relaxed); }
     // Relaxed is enough: the flag orders nothing else, and a stop need only be seen soon.
-    bool isRunning() const { return m_runFlag.load(std::memory_order_relaxed); }
+    bool isRunning() const { return m_runFlag.load(std::memory_order_relaxed) != 0; }
 
     // Built-in arguments, last argument first. A Value of another data type is converted as the
     // conversion opcodes do; an empty stack or a Value that is no data is an "Invalid applet"
@@ -127,6 +127,9 @@ class Machine {
     void freeStack();
     bool popArgument(Tag wanted, Value& out);
     bool growStack(std::int64_t room);
+    bool reserveStack(std::int64_t room);
+    std::size_t grownCapacity(std::int64_t room) const;
+    bool moveStack(void* block, std::size_t capacity);
     void storeResult(Value v);
     void invalidApplet(std::string_view what, std::uint32_t address);
     // Stops the applet; true only for the run's first error, which is the one reported.
@@ -145,7 +148,9 @@ class Machine {
     EngineHost& m_host;
     HandlerTable m_handlers;
     Applet m_applet;
-    std::atomic<bool> m_runFlag{true};
+    // 1 while running, 0 once stopped: a byte rather than a bool, so that the interpreter's
+    // dispatch indexes its two handler rows with it as it is loaded.
+    std::atomic<std::uint8_t> m_runFlag{1};
     RunOutcome m_outcome = RunOutcome::NotLoaded;
     bool m_translation = true;
     std::uint64_t m_fallbacks = 0;

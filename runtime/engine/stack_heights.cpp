@@ -1,6 +1,8 @@
 // Following the stack height through each function's code.
 #include "runtime/engine/stack_heights.h"
 
+#include <algorithm>
+
 #include "core/builtin_catalogue.h"
 #include "core/opcodes.h"
 
@@ -102,6 +104,21 @@ bool stackEffect(std::span<const DecodedOp> ops, const DecodedOp& d, int& takes,
     }
 }
 
+// The cells of a local array as a function declares them: `CInt n, Array, constant` pushes n
+// copies of the constant (none when n is not positive). Known from the code, since n is a
+// constant too. `after` is where the path goes on.
+bool constantCopies(std::span<const DecodedOp> ops, const DecodedOp& d, std::int64_t& copies,
+                    std::uint32_t& after) {
+    if (static_cast<Op>(d.op) != Op::CInt) return false;
+    const DecodedOp& array = ops[d.next];
+    if (!isPlain(array) || static_cast<Op>(array.op) != Op::Array) return false;
+    const DecodedOp& constant = ops[array.next];
+    if (!isPlain(constant) || !isConstant(static_cast<Op>(constant.op))) return false;
+    copies = std::max<std::int64_t>(d.operand, 0);
+    after = constant.next;
+    return true;
+}
+
 // Where the path goes on after an instruction: its successor and a jump's target.
 int successors(const DecodedOp& d, std::uint32_t codeSize, std::uint32_t (&out)[2]) {
     const Op op = static_cast<Op>(d.op);
@@ -118,26 +135,40 @@ int successors(const DecodedOp& d, std::uint32_t codeSize, std::uint32_t (&out)[
     return 1;
 }
 
+// More Values than any stack limit lets a frame hold, so that heights stay far from overflow.
+constexpr std::int64_t kMostCopies = std::int64_t{1} << 28;
+
 class HeightWalker {
   public:
     HeightWalker(std::span<const DecodedOp> ops)
         : m_ops(ops), m_heights(ops.size(), kUnknownHeight) {}
 
     // Follows one function from its first address; on a conflict, forgets all it found there.
-    void walk(std::uint32_t entry, std::int32_t height) {
+    // Returns the greatest height the function's code reaches, or kUnknownHeight.
+    std::int32_t walk(std::uint32_t entry, std::int32_t height) {
         m_visited.clear();
         m_work.clear();
-        if (!reach(entry, height)) return;
+        m_most = height;
+        if (!reach(entry, height)) return kUnknownHeight;
         const auto codeSize = static_cast<std::uint32_t>(m_ops.size() - 1);
         while (!m_work.empty()) {
             const std::uint32_t at = m_work.back();
             m_work.pop_back();
             const DecodedOp& d = m_ops[at];
             if (!isPlain(d)) continue;
+            const std::int32_t h = m_heights[at];
+            std::int64_t copies = 0;
+            std::uint32_t after = 0;
+            if (constantCopies(m_ops, d, copies, after)) {
+                // Past the copies the height is known again; a declaration too large for any
+                // stack leaves the rest of the function without heights.
+                if (copies > kMostCopies - h) continue;
+                if (!reach(after, h + static_cast<std::int32_t>(copies))) return forget();
+                continue;
+            }
             int takes = 0;
             int leaves = 0;
             if (!stackEffect(m_ops, d, takes, leaves)) continue;
-            const std::int32_t h = m_heights[at];
             if (h < takes) return forget();
             std::uint32_t next[2] = {};
             const int count = successors(d, codeSize, next);
@@ -146,12 +177,14 @@ class HeightWalker {
             for (int i = 0; i < count; ++i)
                 if (!reach(next[i], onward)) return forget();
         }
+        return m_most;
     }
 
     std::vector<std::int32_t> heights() { return std::move(m_heights); }
 
   private:
     bool reach(std::uint32_t at, std::int32_t height) {
+        m_most = std::max(m_most, height);
         if (at >= m_ops.size() - 1) return true;  // the instruction there reports it
         if (m_heights[at] == kUnknownHeight) {
             m_heights[at] = height;
@@ -161,31 +194,41 @@ class HeightWalker {
         }
         return m_heights[at] == height;
     }
-    void forget() {
+    std::int32_t forget() {
         for (const std::uint32_t at : m_visited)
             m_heights[at] = kUnknownHeight;
+        return kUnknownHeight;
     }
 
     std::span<const DecodedOp> m_ops;
     std::vector<std::int32_t> m_heights;
     std::vector<std::uint32_t> m_visited;
     std::vector<std::uint32_t> m_work;
+    std::int32_t m_most = 0;
 };
 
 }  // namespace
 
-std::vector<std::int32_t> stackHeights(std::span<const DecodedOp> ops) {
+StackHeights stackHeights(std::span<const DecodedOp> ops) {
     HeightWalker walker(ops);
-    walker.walk(0, 0);
+    StackHeights found;
+    found.mostAtStart = walker.walk(0, 0);
     const auto codeSize = static_cast<std::uint32_t>(ops.size() - 1);
+    found.mostOfFrame.assign(ops.size(), kUnknownHeight);
+    std::vector<bool> followed(ops.size());
     for (std::uint32_t at = 0; at < codeSize; ++at) {
         const DecodedOp& d = ops[at];
         if (!isPlain(d) || d.op != static_cast<int>(Op::Call)) continue;
         const auto t = static_cast<std::uint32_t>(d.operand);
-        if (t < codeSize && isPlain(ops[t]) && ops[t].op == static_cast<int>(Op::Link))
-            walker.walk(ops[t].next, ops[t].operand + 2);
+        // Each function is followed once, from the first Call to it.
+        if (t >= codeSize || followed[t] || !isPlain(ops[t]) ||
+            ops[t].op != static_cast<int>(Op::Link))
+            continue;
+        followed[t] = true;
+        found.mostOfFrame[t] = walker.walk(ops[t].next, ops[t].operand + 2);
     }
-    return walker.heights();
+    found.heights = walker.heights();
+    return found;
 }
 
 }  // namespace zintra

@@ -20,6 +20,17 @@ inline constexpr std::int32_t kUnknownHeight = -1;
 // none at all. The heights are a proof only for code that behaves as a compiler writes it: the
 // interpreter checks the real height before each register operation, so a wrong one costs speed,
 // never correctness. `ops` is the plain decoded code.
-std::vector<std::int32_t> stackHeights(std::span<const DecodedOp> ops);
+//
+// With the heights, the greatest height each function's code reaches (at its Link's address)
+// and the code from address 0 reaches: the room its frame needs, which the interpreter makes
+// sure of when the frame is made so that most register operations need not check it. It counts
+// the code a function's own walk reached first: code that two functions share (which no compiled
+// applet has) counts for the first only.
+struct StackHeights {
+    std::vector<std::int32_t> heights;      // by address; kUnknownHeight where not proved
+    std::vector<std::int32_t> mostOfFrame;  // by a Link's address; kUnknownHeight elsewhere
+    std::int32_t mostAtStart = kUnknownHeight;
+};
+StackHeights stackHeights(std::span<const DecodedOp> ops);
 
 }  // namespace zintra

@@ -39,8 +39,7 @@ TEST(DecodedCode, TranslatesWhereTheHeightIsKnownAndKeepsEveryAddressDecodable) 
     const auto values = [](std::intptr_t bytes) { return bytes / std::intptr_t{sizeof(Value)}; };
     EXPECT_EQ(values(decoded.operationAt(5).topBytes), 1);
     EXPECT_EQ(values(decoded.operationAt(5).afterBytes), 1);
-    EXPECT_EQ(values(decoded.operationAt(5).reachBytes - decoded.operationAt(5).topBytes), 2)
-        << "the two loads it stands for push two Values";
+    EXPECT_EQ(decoded.mostAtStart, 3) << "the counter and the two loads of the comparison";
     EXPECT_EQ(ops[5].next, 8u) << "its first instruction alone goes on at the next";
     EXPECT_EQ(ops[5].onward, 17u);
     EXPECT_EQ(ops[5].otherOnward, 33u);

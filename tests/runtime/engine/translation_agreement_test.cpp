@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -70,10 +71,14 @@ struct RunResult {
     std::uint64_t fallbacks = 0;
 };
 
-RunResult runApplet(const std::vector<std::uint8_t>& bytes, bool translated) {
+// stackLimit: ZINTRA_STACK_LIMIT for the machine, in bytes; 0 leaves the default.
+RunResult runApplet(const std::vector<std::uint8_t>& bytes, bool translated,
+                    std::size_t stackLimit = 0) {
+    if (stackLimit != 0) setenv("ZINTRA_STACK_LIMIT", std::to_string(stackLimit).c_str(), 1);
     RecordingHost host;
     const HandlerTable handlers = makeEngineHandlerTable();
     Machine machine(host, handlers, 0);
+    unsetenv("ZINTRA_STACK_LIMIT");
     machine.setTranslation(translated);
     EXPECT_EQ(machine.load(bytes), LoadResult::Loaded);
     std::string ending = "outcome " + outcomeName(machine.run()) + "\n";
@@ -150,6 +155,89 @@ TEST_P(ProgramFixture, TranslatedAndPlainRunsEndAsExpected) {
     if (hasLine(source, "// stays fast")) {
         EXPECT_EQ(translated.fallbacks, 0u) << "a register operation left its fast case";
     }
+}
+
+std::vector<std::uint8_t> compiled(const std::string& source) {
+    Compiler compiler;
+    EXPECT_EQ(compiler.compileText(utf8ToUtf16(source), "program.zn"), CompileStatus::Success)
+        << compiler.errorText();
+    return encodeApplet(compiler.tables(), SystemTime{});
+}
+
+// A translated frame is made with the room its function's code may reach, here the never taken
+// calls with eight arguments, far more than a frame of the recursion uses. At the smallest stack
+// limit a run one instruction at a time gets through with, the deepest frame cannot have that
+// room: the translated run must still get through, as the plain one does, and one Value less
+// must end both in the same way.
+TEST(TranslationAgreement, TheStackLimitIsMetWhereInstructionsOneByOneMeetIt) {
+    const std::vector<std::uint8_t> bytes = compiled(R"(
+int depth;
+wide(int a, int b, int c, int d, int e, int f, int g, int h)
+{
+    return a + h;
+}
+down(int n)
+{
+    if (n == 0) return 0;
+    if (n < 0) return wide(1, 2, 3, 4, 5, 6, 7, 8) + wide(n, n, n, n, n, n, n, n);
+    depth = n;
+    return down(n - 1) + 1;
+}
+main() {
+    depth = down(3000);
+}
+)");
+    constexpr std::size_t kValue = sizeof(Value);
+    // The smallest limit, in Values, at which the plain run halts.
+    std::size_t low = 1;
+    std::size_t high = std::size_t{1} << 20;
+    ASSERT_EQ(runApplet(bytes, false, high * kValue).ending, "outcome halted\nglobal int 3000\n");
+    while (low < high) {
+        const std::size_t mid = (low + high) / 2;
+        if (runApplet(bytes, false, mid * kValue).ending.starts_with("outcome halted"))
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    const std::size_t least = low;
+    EXPECT_EQ(runApplet(bytes, true, least * kValue).ending, "outcome halted\nglobal int 3000\n");
+    const RunResult plainShort = runApplet(bytes, false, (least - 1) * kValue);
+    EXPECT_FALSE(plainShort.ending.starts_with("outcome halted")) << plainShort.ending;
+    EXPECT_EQ(runApplet(bytes, true, (least - 1) * kValue).ending, plainShort.ending);
+}
+
+// The room a function's frame is made with: its arguments, return address and frame link, its
+// local array and other locals, and the four loads of its deepest expression.
+TEST(TranslationAgreement, AFramesRoomCountsItsLocalArrayAndItsDeepestExpression) {
+    const std::vector<std::uint8_t> bytes = compiled(R"(
+f(int a)
+{
+    int b[10];
+    int c;
+    c = a + a * (a + 1);
+    return c;
+}
+main() {
+    f(1);
+}
+)");
+    RecordingHost host;
+    const HandlerTable handlers = makeEngineHandlerTable();
+    Machine machine(host, handlers, 0);
+    ASSERT_EQ(machine.load(bytes), LoadResult::Loaded);
+    const DecodedCode decoded =
+        decodeCode(machine.applet().code(), machine.applet().floatTable(), machine.globals(), true);
+    const auto link = std::find_if(decoded.ops.begin(), decoded.ops.end(), [](const DecodedOp& d) {
+        return d.kind == static_cast<DecodedKind>(Op::Link) && d.operand == 1;
+    });
+    ASSERT_NE(link, decoded.ops.end());
+    EXPECT_EQ(link->onward, 3u + 10u + 1u + 4u);
+    EXPECT_EQ(
+        decodeCode(machine.applet().code(), machine.applet().floatTable(), machine.globals(), false)
+            .ops[static_cast<std::size_t>(link - decoded.ops.begin())]
+            .onward,
+        0u)
+        << "without the translation no frame is made with room of its own";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramFixture, ::testing::ValuesIn(programNames()),
