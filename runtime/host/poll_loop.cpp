@@ -40,9 +40,12 @@ int PollLoop::run() {
         runDueTimers();
         for (std::size_t i = 1; i < fds.size() && !m_quit; ++i) {
             if (fds[i].revents == 0) continue;
-            // A call may have unwatched it since the poll.
+            // A call may have unwatched it since the poll; the call itself may unwatch it, which
+            // destroys the stored function, so a copy runs.
             const auto found = m_watched.find(fds[i].fd);
-            if (found != m_watched.end()) found->second();
+            if (found == m_watched.end()) continue;
+            const std::function<void()> onReadable = found->second;
+            onReadable();
         }
     }
     return m_exitCode;
