@@ -159,13 +159,17 @@ class Translator {
     std::vector<std::int32_t> m_constantAt;
 };
 
-// A load the operation can name: GetL of a local below the height, GetG, CInt, or a CFloat
-// found in the float table.
+// A load the operation can name: GetL of a local below the height, GetG, CInt, CChar, or a
+// CFloat found in the float table.
 bool Translator::load(std::uint32_t at, std::int32_t height, Place& place) {
     const DecodedOp& d = m_ops[at];
     if (is(d, Op::GetL) || is(d, Op::GetG)) return cell(d, height, place);
     if (is(d, Op::CInt)) {
         place = constant(at, makeInt(d.operand));
+        return true;
+    }
+    if (is(d, Op::CChar)) {
+        place = constant(at, makeChar(static_cast<std::int8_t>(d.operand)));
         return true;
     }
     if (is(d, Op::CFloat) && static_cast<std::size_t>(d.operand) < m_floats.size() / 4) {

@@ -48,6 +48,16 @@ float asNumber(const Value& v) {
     return isFloat(v) ? asFloat(v) : static_cast<float>(asInt(v));
 }
 
+// The operands the whole-number fast cases take: a char meets an int as its value, as type
+// agreement makes it.
+bool isWhole(const Value& v) {
+    return isInt(v) || isChar(v);
+}
+
+std::int32_t wholeOf(const Value& v) {
+    return isChar(v) ? asChar(v) : asInt(v);
+}
+
 // A cell a number of bytes from another.
 Value* byteOffset(Value* from, std::intptr_t bytes) {
     return reinterpret_cast<Value*>(reinterpret_cast<char*>(from) + bytes);
@@ -533,6 +543,19 @@ void Interpreter::execute() {
             pc = e->onward;
             return true;
         }
+        if (isWhole(a) && isWhole(b)) {
+            // Two chars give a char, which only a store takes here: an Arith goes on past a ToInt
+            // that an int result makes needless.
+            const bool chars = isChar(a) && isChar(b);
+            if (r->chainOperator != 0 || (chars && !toCell)) return false;
+            const std::int32_t result = intArithmetic(op, wholeOf(a), wholeOf(b));
+            if (!pushFirst(r)) return false;
+            if (toCell) releaseValue(m_pool, *d);
+            *d = chars ? makeChar(low8(result)) : makeInt(result);
+            sp = byteOffset(frame, r->afterBytes);
+            pc = e->onward;
+            return true;
+        }
         if constexpr (decltype(op)::value == Op::Mod) return false;
         if (!isNumber(a) || !isNumber(b)) return false;
         float result = floatArithmetic(op, asNumber(a), asNumber(b));
@@ -558,6 +581,10 @@ void Interpreter::execute() {
         const Value b = *r->b.in(frame);
         if (isInt(a) && isInt(b)) [[likely]] {
             order = orderOf(asInt(a), asInt(b));
+            return true;
+        }
+        if (isWhole(a) && isWhole(b)) {
+            order = orderOf(wholeOf(a), wholeOf(b));
             return true;
         }
         if (!isNumber(a) || !isNumber(b)) return false;
