@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 
 #include "core/applet_format.h"
 #include "core/opcodes.h"
@@ -15,6 +16,10 @@ namespace {
 
 bool isComparison(std::uint8_t op) {
     return op >= static_cast<std::uint8_t>(Op::Eq) && op <= static_cast<std::uint8_t>(Op::GTE);
+}
+
+bool isLogic(std::uint8_t op) {
+    return op == static_cast<std::uint8_t>(Op::And) || op == static_cast<std::uint8_t>(Op::Or);
 }
 
 std::uint8_t outcomesOf(std::uint8_t comparison) {
@@ -122,7 +127,7 @@ class Translator {
         // that the Places pointing into them stay valid.
         std::size_t count = 1;
         for (const DecodedOp& d : ops)
-            if (is(d, Op::CInt) || is(d, Op::CFloat)) ++count;
+            if (is(d, Op::CInt) || is(d, Op::CChar) || is(d, Op::CFloat)) ++count;
         m_constants.reserve(count);
         m_constants.push_back(makeInt(0));
     }
@@ -138,6 +143,8 @@ class Translator {
     // outgrown, so no Place moves.
     Place constant(std::uint32_t at, const Value& v) {
         if (m_constantAt[at] < 0) {
+            // A new kind of constant load counted nowhere above would move every Place.
+            if (m_constants.size() == m_constants.capacity()) std::abort();
             m_constantAt[at] = static_cast<std::int32_t>(m_constants.size());
             m_constants.push_back(v);
         }
@@ -217,10 +224,19 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
     r.a = operands[0];
     r.b = operands[1];
     d.runOperator = op.op;
+    const bool branches = (is(then, Op::JmpZ) || is(then, Op::JmpNZ)) &&
+                          static_cast<std::uint32_t>(then.operand) < m_ops.size() - 1;
+    if (isLogic(op.op)) {
+        // && and || of two conditions, tested at once: JmpZ goes on when it holds.
+        if (!branches || r.pushesFirst) return;
+        r.branchOutcomes = is(then, Op::JmpZ) ? 1 : 0;
+        finish(d, r, DecodedKind::LogicBranch, height, base, then.next);
+        d.otherOnward = past(static_cast<std::uint32_t>(then.operand));
+        return;
+    }
     if (isComparison(op.op)) {
         d.outcomes = outcomesOf(op.op);
-        if ((is(then, Op::JmpZ) || is(then, Op::JmpNZ)) &&
-            static_cast<std::uint32_t>(then.operand) < m_ops.size() - 1) {
+        if (branches) {
             // JmpNZ goes on when the comparison fails.
             r.branchOutcomes = is(then, Op::JmpNZ) ? d.outcomes ^ 0b111 : d.outcomes;
             finish(d, r, DecodedKind::CompareBranch, height, base, then.next);
@@ -338,7 +354,7 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
             i < temporaries ? frameSlot(height - temporaries + i) : loads[i - temporaries];
     const std::int32_t base = height - temporaries;
 
-    if (isArithmetic(op.op) || isComparison(op.op)) {
+    if (isArithmetic(op.op) || isComparison(op.op) || isLogic(op.op)) {
         if (base < 0) return;
         binary(d, r, op, operands, base, height);
         return;

@@ -27,6 +27,7 @@ enum class DecodedKind : std::uint8_t {
     ArithStore,     // [load], a, b, Add..Mod, [load, Add..Mod], SetL or SetG z, Pop
     Compare,        // [load], a, b, Eq..GTE, the int 1 or 0 pushed
     CompareBranch,  // [load], a, b, Eq..GTE, JmpZ or JmpNZ t
+    LogicBranch,    // a, b, And or Or, JmpZ or JmpNZ t
     Move,           // a, SetL or SetG z, Pop
     Step,           // IncLA/DecLA/IncLB/DecLB/IncGA/DecGA/IncGB/DecGB z, Pop
     IndexLoad,      // index, Array, GetL or GetG z, the element pushed
@@ -64,7 +65,8 @@ struct RegisterOperation {
     Place b;  // the right operand; the value IndexStore stores; where IndexLoad's element goes
     Place d;  // where the result goes; Move's and Step's cell; the array's cell 0 of an index
     // CompareBranch: the outcomes for which it goes on to `onward` rather than to
-    // `otherOnward`.
+    // `otherOnward`. LogicBranch: 1 when it goes on to `onward` if the condition holds, 0 if
+    // it does not.
     std::uint8_t branchOutcomes = 0;
     // Arith, ArithStore, Compare, CompareBranch: a load pushed first, before the two operands
     // (the `s` of `s + i * j`), which stays on the stack below the result.
@@ -99,7 +101,7 @@ struct DecodedOp {
     // A comparison (plain, or the one of a register operation) as the outcomes it is true for:
     // bit 0 when the left side is less, bit 1 when equal, bit 2 when greater.
     std::uint8_t outcomes = 0;
-    std::uint8_t runOperator = 0;  // Add..Mod or Eq..GTE of Arith(Store) and Compare(Branch)
+    std::uint8_t runOperator = 0;  // the operator of Arith(Store), Compare(Branch), LogicBranch
     std::uint32_t operation = 0;   // the place of `details` in the table, while it fills
     // A register operation or a pair: its entry in DecodedCode::operations, reached with one
     // load instead of an index into the table.

@@ -286,6 +286,7 @@ void Interpreter::execute() {
     setRun(DecodedKind::End, &&codeEnd);
     setRun(DecodedKind::Compare, &&compare);
     setRun(DecodedKind::CompareBranch, &&compareBranch);
+    setRun(DecodedKind::LogicBranch, &&logicBranch);
     setRun(DecodedKind::Move, &&move);
     setRun(DecodedKind::Step, &&stepCellOp);
     setRun(DecodedKind::IndexLoad, &&indexLoad);
@@ -988,6 +989,21 @@ compareBranch : {
     if (!fits(r) || !orderOfOperands(r, order) || !pushFirst(r)) goto plain;
     sp = byteOffset(frame, r->afterBytes);
     pc = holds(r->branchOutcomes, order) ? e->onward : e->otherOnward;
+    goto next;
+}
+logicBranch : {
+    // Two ints, as comparisons leave them; anything else takes And or Or alone.
+    const RegisterOperation* r = e->details;
+    if (!fits(r)) [[unlikely]]
+        goto plain;
+    const Value a = *r->a.in(frame);
+    const Value b = *r->b.in(frame);
+    if (!bothInts(a, b)) goto plain;
+    const bool truth = e->runOperator == static_cast<std::uint8_t>(Op::And)
+                           ? asInt(a) != 0 && asInt(b) != 0
+                           : asInt(a) != 0 || asInt(b) != 0;
+    sp = byteOffset(frame, r->afterBytes);
+    pc = truth == (r->branchOutcomes != 0) ? e->onward : e->otherOnward;
     goto next;
 }
 move : {
