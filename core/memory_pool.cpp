@@ -84,10 +84,14 @@ std::uint32_t& sizeClassField(void* payload) {
     return *(reinterpret_cast<std::uint32_t*>(payload) - 2);
 }
 
-// Owners are counted without the lock: a block can only gain one through an owner it already
-// has, and the last owner's release is the only one that frees it.
-std::atomic_ref<std::uint32_t> ownersField(void* payload) {
-    return std::atomic_ref<std::uint32_t>(*(reinterpret_cast<std::uint32_t*>(payload) - 1));
+// Owners are counted without the lock and without a locked instruction: a block can only gain
+// one through an owner it already has, and all of a block's owners live on one thread (the
+// value pool's blocks are held by the applet thread's Values alone; other threads read a text
+// only while that thread waits for them), so its count never changes on two threads at once.
+// The last owner's release is the only one that frees it, under the lock, which guards what
+// every thread touches: the free lists, the slabs and the byte counts.
+std::uint32_t& ownersField(void* payload) {
+    return *(reinterpret_cast<std::uint32_t*>(payload) - 1);
 }
 
 // What a block from the C allocator costs the process: its usable size and the allocator's own
@@ -290,17 +294,17 @@ void MemoryPool::releaseLocked(void* payload) {
 }
 
 void* MemoryPool::share(void* payload) {
-    if (payload) ownersField(payload).fetch_add(1, std::memory_order_relaxed);
+    if (payload) ++ownersField(payload);
     return payload;
 }
 
 bool MemoryPool::isShared(void* payload) {
-    return ownersField(payload).load(std::memory_order_acquire) > 1;
+    return ownersField(payload) > 1;
 }
 
 void MemoryPool::release(void* payload) {
     if (!payload) return;
-    if (ownersField(payload).fetch_sub(1, std::memory_order_acq_rel) > 1) return;
+    if (--ownersField(payload) > 0) return;
     std::lock_guard lock(m_mutex);
     releaseLocked(payload);
 }

@@ -55,7 +55,8 @@ class MemoryPool {
     void release(void* block);
     // One owner more, for a block that is read but not changed by its owners (a string's text
     // held by several Values): the same block back, or null for null. Reallocating a shared
-    // block gives the caller a copy of its own.
+    // block gives the caller a copy of its own. The owners of one block must all live on one
+    // thread: its count is a plain number, changed by share and release without the lock.
     void* share(void* block);
     // Whether the block has more than one owner; writing into it would change the others' too.
     static bool isShared(void* block);

@@ -44,6 +44,17 @@ bool isNumber(const Value& v) {
     return isFloat(v) || isInt(v);
 }
 
+// Ints and chars, tested at once (tags 0 and 1): type agreement turns a char that meets an int
+// into the int of its value, and two chars stay chars.
+bool bothWhole(const Value& a, const Value& b) {
+    static_assert(static_cast<int>(Tag::Int) == 0 && static_cast<int>(Tag::Char) == 1);
+    return (static_cast<int>(a.tag) | static_cast<int>(b.tag)) <= 1;
+}
+
+std::int32_t asWhole(const Value& v) {
+    return isChar(v) ? asChar(v) : asInt(v);
+}
+
 float asNumber(const Value& v) {
     return isFloat(v) ? asFloat(v) : static_cast<float>(asInt(v));
 }
@@ -741,6 +752,13 @@ mod:
         --sp;
         goto next;
     }
+    if (bothWhole(sp[-2], sp[-1])) {
+        // A character's code against a constant or a count, as text scans do.
+        const std::int32_t r = intArithmetic(e->op, asWhole(sp[-2]), asWhole(sp[-1]));
+        sp[-2] = isChar(sp[-2]) && isChar(sp[-1]) ? makeChar(low8(r)) : makeInt(r);
+        --sp;
+        goto next;
+    }
     if (!arithmeticError(arithmetic(opOf(), m_pool, sp[-2], sp[-1]))) --sp;
     goto next;
 neg:
@@ -777,6 +795,23 @@ gte:
     }
     if (isFloat(sp[-2]) && isFloat(sp[-1])) {
         const int order = floatOrder(asFloat(sp[-2]), asFloat(sp[-1]));
+        sp[-2] = makeInt(holds(e->outcomes, order) ? 1 : 0);
+        --sp;
+        goto next;
+    }
+    if (bothWhole(sp[-2], sp[-1])) {
+        sp[-2] = makeInt(holds(e->outcomes, orderOf(asWhole(sp[-2]), asWhole(sp[-1]))) ? 1 : 0);
+        --sp;
+        goto next;
+    }
+    if (isString(sp[-2]) && isString(sp[-1])) {
+        // Equality needs no order: unequal lengths settle most of it, and a block shared by
+        // both sides all of it.
+        const int order = opOf() == Op::Eq || opOf() == Op::NEq
+                              ? (sameText(sp[-2].text, sp[-1].text) ? 0 : 1)
+                              : compareText(sp[-2].text, sp[-1].text);
+        releaseValue(m_pool, sp[-1]);
+        releaseValue(m_pool, sp[-2]);
         sp[-2] = makeInt(holds(e->outcomes, order) ? 1 : 0);
         --sp;
         goto next;
@@ -988,8 +1023,20 @@ indexStore : {
     Value* element = elementOf(r, frame);
     if (!element) goto plain;
     const Value* value = r->b.in(frame);
-    if (isString(*value) || isString(*element)) goto plain;
-    *element = *value;
+    if (!isString(*value) && !isString(*element)) [[likely]] {
+        *element = *value;
+    } else {
+        // A temporary that the Pop would release (it lies among the slots the operation pops,
+        // which no variable does) moves into the element; a variable's string is shared. Copy
+        // first: the element may be the variable itself.
+        const auto at = reinterpret_cast<std::uintptr_t>(value);
+        const bool popped =
+            at >= reinterpret_cast<std::uintptr_t>(byteOffset(frame, r->afterBytes)) &&
+            at < reinterpret_cast<std::uintptr_t>(sp);
+        const Value copy = popped || !isString(*value) ? *value : shareString(*value);
+        releaseValue(m_pool, *element);
+        *element = copy;
+    }
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
     goto next;

@@ -36,6 +36,38 @@ std::size_t pooledTextLength(const char16_t* text) {
     return at;
 }
 
+int compareText(const char16_t* a, const char16_t* b) {
+    if (a == b) return 0;
+    const std::size_t m = a ? textLength(a) : 0;
+    const std::size_t n = b ? textLength(b) : 0;
+    const std::size_t common = std::min(m, n);
+    std::size_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four units a word up to the first word that differs; its lowest differing lane is the
+        // first unit that differs.
+        for (; at + 4 <= common; at += 4) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a + at, sizeof x);
+            std::memcpy(&y, b + at, sizeof y);
+            if (x != y) {
+                at += static_cast<std::size_t>(std::countr_zero(x ^ y)) / 16;
+                return a[at] < b[at] ? -1 : 1;
+            }
+        }
+    }
+    for (; at < common; ++at)
+        if (a[at] != b[at]) return a[at] < b[at] ? -1 : 1;
+    return (m > n) - (m < n);
+}
+
+bool sameText(const char16_t* a, const char16_t* b) {
+    if (a == b) return true;
+    const std::size_t m = a ? textLength(a) : 0;
+    const std::size_t n = b ? textLength(b) : 0;
+    return m == n && (m == 0 || std::memcmp(a, b, 2 * m) == 0);
+}
+
 char16_t* duplicateText(MemoryPool& pool, std::u16string_view text) {
     text = untilNul(text);
     auto* block = static_cast<char16_t*>(pool.allocate(2 * (text.size() + 1)));

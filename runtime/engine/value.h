@@ -133,6 +133,13 @@ char16_t* duplicateText(MemoryPool& pool, std::u16string_view text);
 // old block then stays valid.
 char16_t* appendText(MemoryPool& pool, char16_t* text, std::u16string_view tail);
 
+// The order of two strings' texts (-1, 0 or 1): by unsigned 16-bit units, a text before every
+// longer text it begins; the null string reads as empty. One block shared by both is equal
+// without a look at its text.
+int compareText(const char16_t* a, const char16_t* b);
+// Whether two strings' texts are the same: the lengths first, which the blocks' sizes give.
+bool sameText(const char16_t* a, const char16_t* b);
+
 // Gives up the string a Value owns (freed with its last owner); other tags own nothing. The
 // Value is left as the no-value.
 inline void releaseValue(MemoryPool& pool, Value& v) {
