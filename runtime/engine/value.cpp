@@ -11,7 +11,10 @@ namespace zintra {
 namespace {
 
 std::u16string_view untilNul(std::u16string_view text) {
-    return text.substr(0, std::min(text.size(), text.find(u'\0')));
+    std::size_t length = 0;
+    while (length < text.size() && text[length] != u'\0')
+        ++length;
+    return text.substr(0, length);
 }
 
 }  // namespace
@@ -85,7 +88,6 @@ char16_t* fitText(MemoryPool& pool, char16_t* text) {
 char16_t* appendText(MemoryPool& pool, char16_t* text, std::u16string_view tail) {
     if (!text) return duplicateText(pool, tail);
     const std::size_t length = textLength(text);
-    tail = untilNul(tail);
     auto* block = static_cast<char16_t*>(pool.reallocate(text, 2 * (length + tail.size() + 1)));
     if (!block) return nullptr;
     std::copy(tail.begin(), tail.end(), block + length);

@@ -130,7 +130,8 @@ char16_t* fitText(MemoryPool& pool, char16_t* text);
 char16_t* duplicateText(MemoryPool& pool, std::u16string_view text);
 // The string a Value owns with tail appended, grown in place when the pool can and the block is
 // not shared: the block that comes back replaces the old one. Null when the pool refuses; the
-// old block then stays valid.
+// old block then stays valid. The tail holds no NUL (a string's text, a literal as far as its
+// terminator, digits): it is not searched for one.
 char16_t* appendText(MemoryPool& pool, char16_t* text, std::u16string_view tail);
 
 // The order of two strings' texts (-1, 0 or 1): by unsigned 16-bit units, a text before every
