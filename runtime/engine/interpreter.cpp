@@ -133,7 +133,7 @@ class Interpreter {
   private:
     Value shareString(const Value& v);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
-    char16_t* literalBlock(std::uint32_t offset);
+    bool literalText(std::uint32_t offset, std::u16string_view& text) const;
     std::size_t literalLength(std::uint32_t offset) const;
     bool arithmeticError(OperatorError error);
 
@@ -1099,14 +1099,9 @@ appendLiteral : {
     // The plain pair pushes a copy of the literal and appends it; the run appends the literal
     // itself.
     if (stackHeight(base, sp) < 1 || !isString(sp[-1]) || sp == end) goto plain;
-    if (static_cast<std::size_t>(e->operand) >= m.m_applet.stringTable().size() / 2) goto plain;
-    const char16_t* literal = literalBlock(static_cast<std::uint32_t>(e->operand));
-    if (!literal) {
-        // Where the literal's own instruction would have stopped.
-        pc = e->next;
-        goto next;
-    }
-    if (!appendToTop(std::u16string_view(literal, textLength(literal)))) goto stopped;
+    std::u16string_view literal;
+    if (!literalText(static_cast<std::uint32_t>(e->operand), literal)) goto plain;
+    if (!appendToTop(literal)) goto stopped;
     pc = e->onward;
     goto next;
 }
@@ -1158,32 +1153,14 @@ stopped:
 }
 #pragma GCC diagnostic pop
 
-// The block of the literal at a string-table offset inside the table, made at its first use
-// and kept until the run ends: pushing the literal shares it, so a literal costs one copy per
-// run instead of one per push (a change to a pushed literal copies it first, as to any shared
-// string). Null after the out-of-memory path.
-char16_t* Interpreter::literalBlock(std::uint32_t offset) {
-    const std::span<const std::uint8_t> table = m.m_applet.stringTable();
-    if (m.m_literalBlocks.empty()) m.m_literalBlocks.assign(table.size() / 2, nullptr);
-    char16_t*& block = m.m_literalBlocks[offset];
-    if (block) return block;
-    const std::size_t length = literalLength(offset);
-    auto* text = static_cast<char16_t*>(m_pool.allocate(2 * (length + 1)));
-    if (!text) {
-        m.outOfMemory();
-        return nullptr;
-    }
-    // The table is little-endian UTF-16, as the host's own char16_t on every x86 and ARM Linux:
-    // one copy then; byte by byte elsewhere.
-    const std::uint8_t* const first = table.data() + 2 * std::size_t{offset};
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(text, first, 2 * length);
-    } else {
-        for (std::size_t i = 0; i < length; ++i)
-            text[i] = readU16LE(first + 2 * i);
-    }
-    block = text;
-    return block;
+// The literal at a string-table offset, read in place; false when the offset is past the table
+// or the host is big-endian (the table is little-endian UTF-16).
+bool Interpreter::literalText(std::uint32_t offset, std::u16string_view& text) const {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    if (offset >= m.m_applet.stringTable().size() / 2) return false;
+    text = {reinterpret_cast<const char16_t*>(m.m_applet.stringTable().data()) + offset,
+            literalLength(offset)};
+    return true;
 }
 
 // The units of the literal at an offset inside the string table: up to its terminator, or to
@@ -1206,11 +1183,24 @@ bool Interpreter::pushStringLiteral(std::uint32_t offset, std::int64_t count, st
                         at);
         return false;
     }
+    const std::size_t length = literalLength(offset);
+    const std::uint8_t* const first = table.data() + 2 * std::size_t{offset};
     for (std::int64_t copy = 0; copy < count; ++copy) {
         if (m.m_stackTop == m.m_stackEnd && !m.growStack(1)) return false;
-        char16_t* text = literalBlock(offset);
-        if (!text) return false;
-        *m.m_stackTop++ = makeStringOwning(static_cast<char16_t*>(m_pool.share(text)));
+        auto* text = static_cast<char16_t*>(m_pool.allocate(2 * (length + 1)));
+        if (!text) {
+            m.outOfMemory();
+            return false;
+        }
+        // The table is little-endian UTF-16, as the host's own char16_t on every x86 and ARM
+        // Linux: one copy then; byte by byte elsewhere.
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(text, first, 2 * length);
+        } else {
+            for (std::size_t i = 0; i < length; ++i)
+                text[i] = readU16LE(first + 2 * i);
+        }
+        *m.m_stackTop++ = makeStringOwning(text);
     }
     return true;
 }
@@ -1225,9 +1215,6 @@ RunOutcome Machine::run() {
         m_interpreting = true;
         Interpreter(*this).execute();
         m_interpreting = false;
-        for (char16_t* block : m_literalBlocks)
-            m_valuePool.release(block);
-        m_literalBlocks.clear();
         reportDeferred();
     }
     freeStack();

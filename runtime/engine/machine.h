@@ -157,9 +157,6 @@ class Machine {
     Value* m_stackTop = nullptr;
     Value* m_stackEnd = nullptr;
     Value m_result;
-    // The blocks of the string literals the run has pushed, by string-table offset (null for
-    // one not used yet); each holds one owner until the run ends.
-    std::vector<char16_t*> m_literalBlocks;
     std::optional<LineTable> m_lineTable;
     bool m_checkBounds = false;
     bool m_interpreting = false;
