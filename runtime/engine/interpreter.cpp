@@ -541,8 +541,31 @@ void Interpreter::execute() {
             order = orderOf(asInt(a), asInt(b));
             return true;
         }
-        if (!isNumber(a) || !isNumber(b)) return false;
-        order = floatOrder(asNumber(a), asNumber(b));
+        if (isNumber(a) && isNumber(b)) {
+            order = floatOrder(asNumber(a), asNumber(b));
+            return true;
+        }
+        // A character against a character or a code, as text scans compare them.
+        if (!bothWhole(a, b)) return false;
+        order = orderOf(asWhole(a), asWhole(b));
+        return true;
+    };
+    // The order of a register comparison's two strings, or false. Each operand that is a
+    // temporary of the operation (a slot from `lowest` up to the top, which it pops) is
+    // released, as the plain comparison releases what it pops; a variable keeps its string.
+    auto orderOfStrings = [&](const RegisterOperation* r, Value* frame, const Value* lowest,
+                              int& order) __attribute__((always_inline)) {
+        Value* a = r->a.in(frame);
+        Value* b = r->b.in(frame);
+        if (r->pushesFirst || !isString(*a) || !isString(*b)) return false;
+        order = compareText(a->text, b->text);
+        const auto popped = [&](const Value* v) {
+            const auto at = reinterpret_cast<std::uintptr_t>(v);
+            return at >= reinterpret_cast<std::uintptr_t>(lowest) &&
+                   at < reinterpret_cast<std::uintptr_t>(sp);
+        };
+        if (popped(a)) releaseValue(m_pool, *a);
+        if (popped(b) && b != a) releaseValue(m_pool, *b);
         return true;
     };
     // The element an index operand reaches in IndexLoad's or IndexStore's array, or null when
@@ -976,7 +999,11 @@ compare : {
     const RegisterOperation* r = e->details;
     Value* frame = frameOf(r);
     int order = 0;
-    if (!frame || !orderOfOperands(r, frame, order) || !pushFirst(r, frame)) goto plain;
+    if (!frame) goto plain;
+    // The result takes the lowest temporary's slot.
+    if ((!orderOfOperands(r, frame, order) || !pushFirst(r, frame)) &&
+        !orderOfStrings(r, frame, r->d.in(frame), order))
+        goto plain;
     *r->d.in(frame) = makeInt(holds(e->outcomes, order) ? 1 : 0);
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
@@ -986,7 +1013,10 @@ compareBranch : {
     const RegisterOperation* r = e->details;
     Value* frame = frameOf(r);
     int order = 0;
-    if (!frame || !orderOfOperands(r, frame, order) || !pushFirst(r, frame)) goto plain;
+    if (!frame) goto plain;
+    if ((!orderOfOperands(r, frame, order) || !pushFirst(r, frame)) &&
+        !orderOfStrings(r, frame, byteOffset(frame, r->afterBytes), order))
+        goto plain;
     sp = byteOffset(frame, r->afterBytes);
     pc = holds(r->branchOutcomes, order) ? e->onward : e->otherOnward;
     goto next;

@@ -441,6 +441,27 @@ TEST(RegisterOperations, StringsStoredIntoElementsAreSharedOrMoved) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * (4 + 3 + 3));
 }
 
+// Strings compared by a register comparison: the temporaries it pops are released, the
+// variables keep their strings, and no comparison leaves the fast case.
+TEST(RegisterOperations, StringComparisonsReleaseOnlyTheirTemporaries) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 3);
+    const auto ab = a.addString(u"ab");
+    const auto b = a.addString(u"b");
+    a.op(Op::CString, ab);  // frame cell 0
+    a.op(Op::CString, ab).op(Op::GetL, 0).op(Op::Eq).op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::GetL, 0).op(Op::GetL, 0).op(Op::LT).op(Op::SetG, 1).op(Op::Pop);
+    a.op(Op::CString, ab).op(Op::CString, b).op(Op::LT).op(Op::SetG, 2).op(Op::Pop);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "int 1");
+    EXPECT_EQ(h.global(1), "int 0");
+    EXPECT_EQ(h.global(2), "int 1");
+    EXPECT_EQ(h.machine->fallbacks(), 0u);
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * 3);  // the frame cell's "ab"
+}
+
 TEST(RegisterOperations, ACallIntoLinkWithTooFewArgumentsIsReportedAtTheLink) {
     Harness h;
     AppletAssembler a;
