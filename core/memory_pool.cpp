@@ -84,16 +84,6 @@ std::uint32_t& sizeClassField(void* payload) {
     return *(reinterpret_cast<std::uint32_t*>(payload) - 2);
 }
 
-// Owners are counted without the lock and without a locked instruction: a block can only gain
-// one through an owner it already has, and all of a block's owners live on one thread (the
-// value pool's blocks are held by the applet thread's Values alone; other threads read a text
-// only while that thread waits for them), so its count never changes on two threads at once.
-// The last owner's release is the only one that frees it, under the lock, which guards what
-// every thread touches: the free lists, the slabs and the byte counts.
-std::uint32_t& ownersField(void* payload) {
-    return *(reinterpret_cast<std::uint32_t*>(payload) - 1);
-}
-
 // What a block from the C allocator costs the process: its usable size and the allocator's own
 // size word in front of it.
 std::size_t systemBytes(void* chunk) {
@@ -293,18 +283,7 @@ void MemoryPool::releaseLocked(void* payload) {
     std::free(block);
 }
 
-void* MemoryPool::share(void* payload) {
-    if (payload) ++ownersField(payload);
-    return payload;
-}
-
-bool MemoryPool::isShared(void* payload) {
-    return ownersField(payload) > 1;
-}
-
-void MemoryPool::release(void* payload) {
-    if (!payload) return;
-    if (--ownersField(payload) > 0) return;
+void MemoryPool::releaseLast(void* payload) {
     std::lock_guard lock(m_mutex);
     releaseLocked(payload);
 }

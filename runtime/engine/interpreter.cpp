@@ -811,16 +811,16 @@ opNot:
     pc = e->next;
     if (needs(1)) sp[-1] = makeInt(truthOf(m_pool, sp[-1]) ? 0 : 1);
     goto next;
-andOr:
+andOr : {
     pc = e->next;
-    if (needs(2)) {
-        const bool b = truthOf(m_pool, sp[-1]);
-        const bool a = truthOf(m_pool, sp[-2]);
-        --sp;
-        const bool r = opOf() == Op::And ? (a && b) : (a || b);
-        sp[-1] = makeInt(r ? 1 : 0);
-    }
+    if (!needs(2)) goto next;
+    // An int, as the comparisons that conditions join give, needs no call for its truth.
+    const bool b = isInt(sp[-1]) ? asInt(sp[-1]) != 0 : truthOf(m_pool, sp[-1]);
+    const bool a = isInt(sp[-2]) ? asInt(sp[-2]) != 0 : truthOf(m_pool, sp[-2]);
+    --sp;
+    sp[-1] = makeInt((opOf() == Op::And ? (a && b) : (a || b)) ? 1 : 0);
     goto next;
+}
 
 eq:
 nEq:
