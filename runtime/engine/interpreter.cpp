@@ -132,6 +132,8 @@ class Interpreter {
 
   private:
     Value shareString(const Value& v);
+    [[gnu::noinline]] void storeString(Value& element, const Value& value, const Value* popped,
+                                       const Value* top);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
     bool literalText(std::uint32_t offset, std::u16string_view& text) const;
     std::size_t literalLength(std::uint32_t offset) const;
@@ -165,6 +167,20 @@ void Interpreter::decode(bool translate) {
 // The copy a Get, Set or increment makes of a string: one more owner of the same text.
 Value Interpreter::shareString(const Value& v) {
     return makeStringOwning(static_cast<char16_t*>(m_pool.share(v.text)));
+}
+
+// A register array store that meets a string, out of the loop function's way: a temporary that
+// the Pop would release (it lies among the slots from `popped` up to the top, which no variable
+// does) moves into the element; a variable's string is shared. Copy first: the element may be
+// the variable itself.
+void Interpreter::storeString(Value& element, const Value& value, const Value* popped,
+                              const Value* top) {
+    const auto at = reinterpret_cast<std::uintptr_t>(&value);
+    const bool temporary = at >= reinterpret_cast<std::uintptr_t>(popped) &&
+                           at < reinterpret_cast<std::uintptr_t>(top);
+    const Value copy = temporary || !isString(value) ? value : shareString(value);
+    releaseValue(m_pool, element);
+    element = copy;
 }
 
 bool Interpreter::arithmeticError(OperatorError error) {
@@ -1072,20 +1088,10 @@ indexStore : {
     Value* element = elementOf(r, frame);
     if (!element) goto plain;
     const Value* value = r->b.in(frame);
-    if (!isString(*value) && !isString(*element)) [[likely]] {
+    if (!isString(*value) && !isString(*element)) [[likely]]
         *element = *value;
-    } else {
-        // A temporary that the Pop would release (it lies among the slots the operation pops,
-        // which no variable does) moves into the element; a variable's string is shared. Copy
-        // first: the element may be the variable itself.
-        const auto at = reinterpret_cast<std::uintptr_t>(value);
-        const bool popped =
-            at >= reinterpret_cast<std::uintptr_t>(byteOffset(frame, r->afterBytes)) &&
-            at < reinterpret_cast<std::uintptr_t>(sp);
-        const Value copy = popped || !isString(*value) ? *value : shareString(*value);
-        releaseValue(m_pool, *element);
-        *element = copy;
-    }
+    else
+        storeString(*element, *value, byteOffset(frame, r->afterBytes), sp);
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
     goto next;
