@@ -84,12 +84,6 @@ std::uint32_t& sizeClassField(void* payload) {
     return *(reinterpret_cast<std::uint32_t*>(payload) - 2);
 }
 
-// Owners are counted without the lock: a block can only gain one through an owner it already
-// has, and the last owner's release is the only one that frees it.
-std::atomic_ref<std::uint32_t> ownersField(void* payload) {
-    return std::atomic_ref<std::uint32_t>(*(reinterpret_cast<std::uint32_t*>(payload) - 1));
-}
-
 // What a block from the C allocator costs the process: its usable size and the allocator's own
 // size word in front of it.
 std::size_t systemBytes(void* chunk) {
@@ -289,18 +283,7 @@ void MemoryPool::releaseLocked(void* payload) {
     std::free(block);
 }
 
-void* MemoryPool::share(void* payload) {
-    if (payload) ownersField(payload).fetch_add(1, std::memory_order_relaxed);
-    return payload;
-}
-
-bool MemoryPool::isShared(void* payload) {
-    return ownersField(payload).load(std::memory_order_acquire) > 1;
-}
-
-void MemoryPool::release(void* payload) {
-    if (!payload) return;
-    if (ownersField(payload).fetch_sub(1, std::memory_order_acq_rel) > 1) return;
+void MemoryPool::releaseLast(void* payload) {
     std::lock_guard lock(m_mutex);
     releaseLocked(payload);
 }

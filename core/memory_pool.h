@@ -51,14 +51,21 @@ class MemoryPool {
     // Block null allocates. The part gained by growing reads as zero. On failure the old block
     // stays valid and null is returned.
     void* reallocate(void* block, std::size_t bytes);
-    // One owner fewer; the last owner's release frees the block.
-    void release(void* block);
+    // One owner fewer; the last owner's release frees the block. Inline, as share is: strings
+    // gain and lose owners at nearly every instruction that moves them.
+    void release(void* block) {
+        if (block && --ownersOf(block) == 0) releaseLast(block);
+    }
     // One owner more, for a block that is read but not changed by its owners (a string's text
     // held by several Values): the same block back, or null for null. Reallocating a shared
-    // block gives the caller a copy of its own.
-    void* share(void* block);
+    // block gives the caller a copy of its own. The owners of one block must all live on one
+    // thread: its count is a plain number, changed by share and release without the lock.
+    void* share(void* block) {
+        if (block) ++ownersOf(block);
+        return block;
+    }
     // Whether the block has more than one owner; writing into it would change the others' too.
-    static bool isShared(void* block);
+    static bool isShared(void* block) { return ownersOf(block) > 1; }
     // Frees every block still allocated.
     void releaseAll();
 
@@ -84,6 +91,17 @@ class MemoryPool {
 
   private:
     struct Block;
+    // A block's owners, counted in the last word of its header without the lock and without a
+    // locked instruction: a block can only gain one through an owner it already has, and all
+    // of a block's owners live on one thread (the value pool's blocks are held by the applet
+    // thread's Values alone; other threads read a text only while that thread waits for them),
+    // so its count never changes on two threads at once.
+    static std::uint32_t& ownersOf(void* block) {
+        return *(static_cast<std::uint32_t*>(block) - 1);
+    }
+    // Frees a block whose last owner let go, under the lock, which guards what every thread
+    // touches: the free lists, the slabs and the byte counts.
+    void releaseLast(void* block);
     struct SmallBlock;
     static constexpr std::size_t kSmallClasses = 16;  // payloads of 16, 32, ... 256 bytes
 

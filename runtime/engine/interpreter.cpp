@@ -44,18 +44,19 @@ bool isNumber(const Value& v) {
     return isFloat(v) || isInt(v);
 }
 
+// Ints and chars, tested at once (tags 0 and 1): type agreement turns a char that meets an int
+// into the int of its value, and two chars stay chars.
+bool bothWhole(const Value& a, const Value& b) {
+    static_assert(static_cast<int>(Tag::Int) == 0 && static_cast<int>(Tag::Char) == 1);
+    return (static_cast<int>(a.tag) | static_cast<int>(b.tag)) <= 1;
+}
+
+std::int32_t asWhole(const Value& v) {
+    return isChar(v) ? asChar(v) : asInt(v);
+}
+
 float asNumber(const Value& v) {
     return isFloat(v) ? asFloat(v) : static_cast<float>(asInt(v));
-}
-
-// The operands the whole-number fast cases take: a char meets an int as its value, as type
-// agreement makes it.
-bool isWhole(const Value& v) {
-    return isInt(v) || isChar(v);
-}
-
-std::int32_t wholeOf(const Value& v) {
-    return isChar(v) ? asChar(v) : asInt(v);
 }
 
 // A cell a number of bytes from another.
@@ -131,6 +132,8 @@ class Interpreter {
 
   private:
     Value shareString(const Value& v);
+    [[gnu::noinline]] void storeString(Value& element, const Value& value, const Value* popped,
+                                       const Value* top);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
     bool literalText(std::uint32_t offset, std::u16string_view& text) const;
     std::size_t literalLength(std::uint32_t offset) const;
@@ -164,6 +167,20 @@ void Interpreter::decode(bool translate) {
 // The copy a Get, Set or increment makes of a string: one more owner of the same text.
 Value Interpreter::shareString(const Value& v) {
     return makeStringOwning(static_cast<char16_t*>(m_pool.share(v.text)));
+}
+
+// A register array store that meets a string, out of the loop function's way: a temporary that
+// the Pop would release (it lies among the slots from `popped` up to the top, which no variable
+// does) moves into the element; a variable's string is shared. Copy first: the element may be
+// the variable itself.
+void Interpreter::storeString(Value& element, const Value& value, const Value* popped,
+                              const Value* top) {
+    const auto at = reinterpret_cast<std::uintptr_t>(&value);
+    const bool temporary = at >= reinterpret_cast<std::uintptr_t>(popped) &&
+                           at < reinterpret_cast<std::uintptr_t>(top);
+    const Value copy = temporary || !isString(value) ? value : shareString(value);
+    releaseValue(m_pool, element);
+    element = copy;
 }
 
 bool Interpreter::arithmeticError(OperatorError error) {
@@ -544,12 +561,12 @@ void Interpreter::execute() {
             pc = e->onward;
             return true;
         }
-        if (isWhole(a) && isWhole(b)) {
+        if (bothWhole(a, b)) {
             // Two chars give a char, which only a store takes here: an Arith goes on past a ToInt
             // that an int result makes needless.
             const bool chars = isChar(a) && isChar(b);
             if (r->chainOperator != 0 || (chars && !toCell)) return false;
-            const std::int32_t result = intArithmetic(op, wholeOf(a), wholeOf(b));
+            const std::int32_t result = intArithmetic(op, asWhole(a), asWhole(b));
             if (!pushFirst(r)) return false;
             if (toCell) releaseValue(m_pool, *d);
             *d = chars ? makeChar(low8(result)) : makeInt(result);
@@ -584,12 +601,31 @@ void Interpreter::execute() {
             order = orderOf(asInt(a), asInt(b));
             return true;
         }
-        if (isWhole(a) && isWhole(b)) {
-            order = orderOf(wholeOf(a), wholeOf(b));
+        if (isNumber(a) && isNumber(b)) {
+            order = floatOrder(asNumber(a), asNumber(b));
             return true;
         }
-        if (!isNumber(a) || !isNumber(b)) return false;
-        order = floatOrder(asNumber(a), asNumber(b));
+        // A character against a character or a code, as text scans compare them.
+        if (!bothWhole(a, b)) return false;
+        order = orderOf(asWhole(a), asWhole(b));
+        return true;
+    };
+    // The order of a register comparison's two strings, or false. Each operand that is a
+    // temporary of the operation (a slot from `lowest` up to the top, which it pops) is
+    // released, as the plain comparison releases what it pops; a variable keeps its string.
+    auto orderOfStrings = [&](const RegisterOperation* r, const Value* lowest, int& order)
+        __attribute__((always_inline)) {
+        Value* a = r->a.in(frame);
+        Value* b = r->b.in(frame);
+        if (r->pushesFirst || !isString(*a) || !isString(*b)) return false;
+        order = compareText(a->text, b->text);
+        const auto popped = [&](const Value* v) {
+            const auto at = reinterpret_cast<std::uintptr_t>(v);
+            return at >= reinterpret_cast<std::uintptr_t>(lowest) &&
+                   at < reinterpret_cast<std::uintptr_t>(sp);
+        };
+        if (popped(a)) releaseValue(m_pool, *a);
+        if (popped(b) && b != a) releaseValue(m_pool, *b);
         return true;
     };
     // The element an index operand reaches in IndexLoad's or IndexStore's array, or null when
@@ -798,6 +834,32 @@ mod:
         --sp;
         goto next;
     }
+    if (bothWhole(sp[-2], sp[-1])) {
+        // A character's code against a constant or a count, as text scans do.
+        const std::int32_t r = intArithmetic(e->op, asWhole(sp[-2]), asWhole(sp[-1]));
+        sp[-2] = isChar(sp[-2]) && isChar(sp[-1]) ? makeChar(low8(r)) : makeInt(r);
+        --sp;
+        goto next;
+    }
+    if (isString(sp[-2]) && opOf() == Op::Add &&
+        (isInt(sp[-1]) || isChar(sp[-1]) || isString(sp[-1]))) {
+        // The text of an int, a char or a string appended to a string straight from the
+        // stack: no string is made of an int or a char first, as type agreement would.
+        Value tail = *--sp;
+        IntTextBuffer digits{};
+        const char16_t unit[1] = {static_cast<char16_t>(asChar(tail))};  // sign-extended
+        std::u16string_view text;
+        if (isInt(tail))
+            text = intToText(asInt(tail), digits);
+        else if (isChar(tail))
+            text = std::u16string_view(unit, asChar(tail) == 0 ? 0 : 1);  // char 0 is no text
+        else
+            text = asText(tail);
+        const bool appended = appendToTop(text);
+        releaseValue(m_pool, tail);
+        if (!appended) goto stopped;
+        goto next;
+    }
     if (!arithmeticError(arithmetic(opOf(), m_pool, sp[-2], sp[-1]))) --sp;
     goto next;
 neg:
@@ -808,16 +870,16 @@ opNot:
     pc = e->next;
     if (needs(1)) sp[-1] = makeInt(truthOf(m_pool, sp[-1]) ? 0 : 1);
     goto next;
-andOr:
+andOr : {
     pc = e->next;
-    if (needs(2)) {
-        const bool b = truthOf(m_pool, sp[-1]);
-        const bool a = truthOf(m_pool, sp[-2]);
-        --sp;
-        const bool r = opOf() == Op::And ? (a && b) : (a || b);
-        sp[-1] = makeInt(r ? 1 : 0);
-    }
+    if (!needs(2)) goto next;
+    // An int, as the comparisons that conditions join give, needs no call for its truth.
+    const bool b = isInt(sp[-1]) ? asInt(sp[-1]) != 0 : truthOf(m_pool, sp[-1]);
+    const bool a = isInt(sp[-2]) ? asInt(sp[-2]) != 0 : truthOf(m_pool, sp[-2]);
+    --sp;
+    sp[-1] = makeInt((opOf() == Op::And ? (a && b) : (a || b)) ? 1 : 0);
     goto next;
+}
 
 eq:
 nEq:
@@ -834,6 +896,23 @@ gte:
     }
     if (isFloat(sp[-2]) && isFloat(sp[-1])) {
         const int order = floatOrder(asFloat(sp[-2]), asFloat(sp[-1]));
+        sp[-2] = makeInt(holds(e->outcomes, order) ? 1 : 0);
+        --sp;
+        goto next;
+    }
+    if (bothWhole(sp[-2], sp[-1])) {
+        sp[-2] = makeInt(holds(e->outcomes, orderOf(asWhole(sp[-2]), asWhole(sp[-1]))) ? 1 : 0);
+        --sp;
+        goto next;
+    }
+    if (isString(sp[-2]) && isString(sp[-1])) {
+        // Equality needs no order: unequal lengths settle most of it, and a block shared by
+        // both sides all of it.
+        const int order = opOf() == Op::Eq || opOf() == Op::NEq
+                              ? (sameText(sp[-2].text, sp[-1].text) ? 0 : 1)
+                              : compareText(sp[-2].text, sp[-1].text);
+        releaseValue(m_pool, sp[-1]);
+        releaseValue(m_pool, sp[-2]);
         sp[-2] = makeInt(holds(e->outcomes, order) ? 1 : 0);
         --sp;
         goto next;
@@ -977,7 +1056,11 @@ swap:
 compare : {
     const RegisterOperation* r = e->details;
     int order = 0;
-    if (!fits(r) || !leavesRoom(r) || !orderOfOperands(r, order) || !pushFirst(r)) goto plain;
+    if (!fits(r) || !leavesRoom(r)) [[unlikely]]
+        goto plain;
+    // The result takes the lowest temporary's slot.
+    if ((!orderOfOperands(r, order) || !pushFirst(r)) && !orderOfStrings(r, r->d.in(frame), order))
+        goto plain;
     *r->d.in(frame) = makeInt(holds(e->outcomes, order) ? 1 : 0);
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
@@ -986,7 +1069,11 @@ compare : {
 compareBranch : {
     const RegisterOperation* r = e->details;
     int order = 0;
-    if (!fits(r) || !orderOfOperands(r, order) || !pushFirst(r)) goto plain;
+    if (!fits(r)) [[unlikely]]
+        goto plain;
+    if ((!orderOfOperands(r, order) || !pushFirst(r)) &&
+        !orderOfStrings(r, byteOffset(frame, r->afterBytes), order))
+        goto plain;
     sp = byteOffset(frame, r->afterBytes);
     pc = holds(r->branchOutcomes, order) ? e->onward : e->otherOnward;
     goto next;
@@ -1057,8 +1144,10 @@ indexStore : {
     Value* element = elementOf(r);
     if (!element) goto plain;
     const Value* value = r->b.in(frame);
-    if (isString(*value) || isString(*element)) goto plain;
-    *element = *value;
+    if (!isString(*value) && !isString(*element)) [[likely]]
+        *element = *value;
+    else
+        storeString(*element, *value, byteOffset(frame, r->afterBytes), sp);
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
     goto next;

@@ -271,12 +271,18 @@ bool Machine::popArgument(Tag wanted, Value& out) {
     return true;
 }
 
+// Each pop takes an argument of the wanted type straight off the stack; any other goes through
+// the checks and the conversion of popArgument.
 std::int32_t Machine::popInt() {
+    if (m_stackTop != m_stackBase && isInt(m_stackTop[-1])) [[likely]]
+        return asInt(*--m_stackTop);
     Value v;
     return popArgument(Tag::Int, v) ? asInt(v) : 0;
 }
 
 std::int8_t Machine::popChar() {
+    if (m_stackTop != m_stackBase && isChar(m_stackTop[-1])) [[likely]]
+        return asChar(*--m_stackTop);
     Value v;
     return popArgument(Tag::Char, v) ? asChar(v) : std::int8_t{0};
 }
@@ -287,6 +293,8 @@ float Machine::popFloat() {
 }
 
 OwnedString Machine::popString() {
+    if (m_stackTop != m_stackBase && isString(m_stackTop[-1])) [[likely]]
+        return OwnedString(m_valuePool, (--m_stackTop)->text);
     Value v;
     if (!popArgument(Tag::String, v)) return {};
     return OwnedString(m_valuePool, v.text);

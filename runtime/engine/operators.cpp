@@ -33,7 +33,7 @@ int order(const Value& a, const Value& b) {
         case Tag::Float:
             return floatOrder(asFloat(a), asFloat(b));
         case Tag::String:
-            return asText(a).compare(asText(b));
+            return compareText(a.text, b.text);
         default:
             return (asInt(a) > asInt(b)) - (asInt(a) < asInt(b));
     }

@@ -11,7 +11,10 @@ namespace zintra {
 namespace {
 
 std::u16string_view untilNul(std::u16string_view text) {
-    return text.substr(0, std::min(text.size(), text.find(u'\0')));
+    std::size_t length = 0;
+    while (length < text.size() && text[length] != u'\0')
+        ++length;
+    return text.substr(0, length);
 }
 
 }  // namespace
@@ -36,6 +39,38 @@ std::size_t pooledTextLength(const char16_t* text) {
     return at;
 }
 
+int compareText(const char16_t* a, const char16_t* b) {
+    if (a == b) return 0;
+    const std::size_t m = a ? textLength(a) : 0;
+    const std::size_t n = b ? textLength(b) : 0;
+    const std::size_t common = std::min(m, n);
+    std::size_t at = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four units a word up to the first word that differs; its lowest differing lane is the
+        // first unit that differs.
+        for (; at + 4 <= common; at += 4) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a + at, sizeof x);
+            std::memcpy(&y, b + at, sizeof y);
+            if (x != y) {
+                at += static_cast<std::size_t>(std::countr_zero(x ^ y)) / 16;
+                return a[at] < b[at] ? -1 : 1;
+            }
+        }
+    }
+    for (; at < common; ++at)
+        if (a[at] != b[at]) return a[at] < b[at] ? -1 : 1;
+    return (m > n) - (m < n);
+}
+
+bool sameText(const char16_t* a, const char16_t* b) {
+    if (a == b) return true;
+    const std::size_t m = a ? textLength(a) : 0;
+    const std::size_t n = b ? textLength(b) : 0;
+    return m == n && (m == 0 || std::memcmp(a, b, 2 * m) == 0);
+}
+
 char16_t* duplicateText(MemoryPool& pool, std::u16string_view text) {
     text = untilNul(text);
     auto* block = static_cast<char16_t*>(pool.allocate(2 * (text.size() + 1)));
@@ -53,7 +88,6 @@ char16_t* fitText(MemoryPool& pool, char16_t* text) {
 char16_t* appendText(MemoryPool& pool, char16_t* text, std::u16string_view tail) {
     if (!text) return duplicateText(pool, tail);
     const std::size_t length = textLength(text);
-    tail = untilNul(tail);
     auto* block = static_cast<char16_t*>(pool.reallocate(text, 2 * (length + tail.size() + 1)));
     if (!block) return nullptr;
     std::copy(tail.begin(), tail.end(), block + length);

@@ -130,8 +130,16 @@ char16_t* fitText(MemoryPool& pool, char16_t* text);
 char16_t* duplicateText(MemoryPool& pool, std::u16string_view text);
 // The string a Value owns with tail appended, grown in place when the pool can and the block is
 // not shared: the block that comes back replaces the old one. Null when the pool refuses; the
-// old block then stays valid.
+// old block then stays valid. The tail holds no NUL (a string's text, a literal as far as its
+// terminator, digits): it is not searched for one.
 char16_t* appendText(MemoryPool& pool, char16_t* text, std::u16string_view tail);
+
+// The order of two strings' texts (-1, 0 or 1): by unsigned 16-bit units, a text before every
+// longer text it begins; the null string reads as empty. One block shared by both is equal
+// without a look at its text.
+int compareText(const char16_t* a, const char16_t* b);
+// Whether two strings' texts are the same: the lengths first, which the blocks' sizes give.
+bool sameText(const char16_t* a, const char16_t* b);
 
 // Gives up the string a Value owns (freed with its last owner); other tags own nothing. The
 // Value is left as the no-value.

@@ -7,6 +7,7 @@
 #include <wctype.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -44,7 +45,7 @@ std::int8_t narrowChar(char16_t c) {
     return static_cast<std::int8_t>(static_cast<std::uint8_t>(c));
 }
 
-int classBits(char16_t c) {
+int lookUpClassBits(char16_t c) {
     const locale_t locale = unicodeLocale();
     int bits = 0;
     if (iswupper_l(c, locale)) bits |= kUpperBit;
@@ -52,6 +53,17 @@ int classBits(char16_t c) {
     if (iswdigit_l(c, locale)) bits |= kDigitBit;
     if (iswalpha_l(c, locale)) bits |= kAlphaBit;
     return bits;
+}
+
+// ASCII, which most text is, answered from a table that the same questions filled once.
+int classBits(char16_t c) {
+    static const std::array<std::uint16_t, 128> ascii = [] {
+        std::array<std::uint16_t, 128> table{};
+        for (char16_t u = 0; u < table.size(); ++u)
+            table[u] = static_cast<std::uint16_t>(lookUpClassBits(u));
+        return table;
+    }();
+    return c < ascii.size() ? ascii[c] : lookUpClassBits(c);
 }
 
 bool isHighSurrogate(char16_t c) {

@@ -413,6 +413,54 @@ TEST(RegisterOperations, StoresOfStringsOverStringsKeepOneTextEach) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * (3 + 3 + 4));
 }
 
+// A string stored into an array element: a variable's string is shared (the variable keeps
+// it), a temporary moves in, and the element's old string loses one owner. No block is left
+// behind or freed while an owner holds it, and no store leaves the fast case.
+TEST(RegisterOperations, StringsStoredIntoElementsAreSharedOrMoved) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::String, 3);
+    const auto abc = a.addString(u"abc");
+    const auto de = a.addString(u"de");
+    const auto xy = a.addString(u"xy");
+    a.op(Op::CString, abc);  // frame cell 0
+    a.op(Op::CInt, 0).op(Op::GetL, 0).op(Op::SwapTEXT).op(Op::Array).op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::CInt, 1).op(Op::CString, de).op(Op::SwapTEXT).op(Op::Array).op(Op::SetG, 0);
+    a.op(Op::Pop);
+    a.op(Op::CInt, 2).op(Op::GetG, 1).op(Op::SwapTEXT).op(Op::Array).op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::CInt, 0).op(Op::CString, xy).op(Op::SwapTEXT).op(Op::Array).op(Op::SetG, 0);
+    a.op(Op::Pop);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "string \"xy\"");
+    EXPECT_EQ(h.global(1), "string \"de\"");
+    EXPECT_EQ(h.global(2), "string \"de\"");
+    EXPECT_EQ(h.machine->fallbacks(), 0u);
+    // "abc" in the frame cell, "de" shared by globals 1 and 2, "xy": 4 + 3 + 3 units.
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * (4 + 3 + 3));
+}
+
+// Strings compared by a register comparison: the temporaries it pops are released, the
+// variables keep their strings, and no comparison leaves the fast case.
+TEST(RegisterOperations, StringComparisonsReleaseOnlyTheirTemporaries) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 3);
+    const auto ab = a.addString(u"ab");
+    const auto b = a.addString(u"b");
+    a.op(Op::CString, ab);  // frame cell 0
+    a.op(Op::CString, ab).op(Op::GetL, 0).op(Op::Eq).op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::GetL, 0).op(Op::GetL, 0).op(Op::LT).op(Op::SetG, 1).op(Op::Pop);
+    a.op(Op::CString, ab).op(Op::CString, b).op(Op::LT).op(Op::SetG, 2).op(Op::Pop);
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "int 1");
+    EXPECT_EQ(h.global(1), "int 0");
+    EXPECT_EQ(h.global(2), "int 1");
+    EXPECT_EQ(h.machine->fallbacks(), 0u);
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * 3);  // the frame cell's "ab"
+}
+
 TEST(RegisterOperations, ACallIntoLinkWithTooFewArgumentsIsReportedAtTheLink) {
     Harness h;
     AppletAssembler a;

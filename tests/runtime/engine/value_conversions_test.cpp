@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "runtime/engine/conversions.h"
 #include "tests/runtime/engine/engine_harness.h"
@@ -31,6 +32,41 @@ TEST(PooledText, LengthIsTheFirstNulInTheBlock) {
     char16_t* mixed = duplicateText(pool, u"\u0100\u0001\u8000\u00ffx");
     EXPECT_EQ(pooledTextLength(mixed), 5u);
     pool.release(mixed);
+}
+
+// Two strings' order is the order of their 16-bit units as unsigned numbers, a prefix first,
+// wherever the first difference lies (in the first or a later word of four units, or in the
+// units after the last whole word); the null string reads as empty, one shared block is equal.
+TEST(PooledText, OrderAndEqualityFollowTheUnits) {
+    MemoryPool pool;
+    const std::u16string texts[] = {
+        u"",           u"a",         u"b",         u"ab",        u"abc",       u"abcd",
+        u"abce",       u"abcdefgh",  u"abcdefgi",  u"abcdxfgh",  u"abcdefghi", u"abcdefghij",
+        u"abcdefghiz", u"B",         u"\u00e9",    u"\u8000",    u"\u7fff",    u"\ufffd",
+        u"\U0001F600", u"abc\ufffd", u"abc\u0100", u"abc\u00ff",
+    };
+    const auto sign = [](int c) { return (c > 0) - (c < 0); };
+    std::vector<char16_t*> blocks;
+    for (const std::u16string& text : texts)
+        blocks.push_back(duplicateText(pool, text));
+    blocks.push_back(nullptr);  // the null string, after the texts
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        for (std::size_t j = 0; j < blocks.size(); ++j) {
+            const std::u16string_view a =
+                i < std::size(texts) ? std::u16string_view(texts[i]) : u"";
+            const std::u16string_view b =
+                j < std::size(texts) ? std::u16string_view(texts[j]) : u"";
+            EXPECT_EQ(compareText(blocks[i], blocks[j]), sign(a.compare(b))) << i << " " << j;
+            EXPECT_EQ(sameText(blocks[i], blocks[j]), a == b) << i << " " << j;
+        }
+    }
+    char16_t* shared = static_cast<char16_t*>(pool.share(blocks[3]));
+    EXPECT_EQ(compareText(shared, blocks[3]), 0);
+    EXPECT_TRUE(sameText(shared, blocks[3]));
+    pool.release(shared);
+    for (char16_t* block : blocks)
+        pool.release(block);
+    EXPECT_EQ(pool.bytesInUse(), 0u);
 }
 
 TEST(FloatToText, WritesSevenDigitsAsTheTargetPlatformDoes) {
