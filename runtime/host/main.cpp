@@ -13,17 +13,12 @@
 #include "runtime/host/screen_setting.h"
 #include "runtime/host/signal_watcher.h"
 #include "runtime/host/source_applet.h"
-#include "runtime/host/terminal_mode.h"
 #include "runtime/host/window_runtime_start.h"
 #include "runtime/lib/plain_libraries.h"
 
 namespace {
 
 using namespace zintra;
-
-// After the loop the applet thread is normally gone; one stuck in a built-in that cannot be
-// interrupted is ended with the process, as the platform ends a process's threads.
-constexpr std::chrono::milliseconds kLastWait{300};
 
 // Whether the plain table serves every built-in the applet could call. An applet that cannot be
 // loaded, and a source that does not compile, call none: the plain runtime reports them as the
@@ -61,14 +56,7 @@ int runPlain(const CommandLine& line, SourceApplet source, const HandlerTable& h
     runtime.setFinishedHandler([&loop](int code) { loop.quit(code); });
     const SignalWatcher watcher(loop, [&runtime](int signal) { runtime.endBySignal(signal); });
     startApplet(runtime, line, std::move(source));
-    const int exitCode = loop.run();
-    if (!runtime.waitForAppletEnd(kLastWait)) {
-        std::fflush(stdout);
-        // The runtime's teardown, which gives the terminal its settings back, is skipped here.
-        restoreTerminalMode();
-        std::_Exit(exitCode);
-    }
-    return exitCode;
+    return runtime.endOfProgram(loop.run());
 }
 
 }  // namespace

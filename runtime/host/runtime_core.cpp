@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/memory_pool.h"
 #include "platform/code_page.h"
 #include "runtime/engine/applet.h"
 #include "runtime/host/console_frontend.h"
 #include "runtime/host/line_table_file.h"
+#include "runtime/host/terminal_mode.h"
 
 namespace zintra {
 
@@ -149,6 +151,15 @@ bool RuntimeCore::waitForAppletEnd(std::chrono::milliseconds limit) {
     lock.unlock();
     m_appletThread.join();
     return true;
+}
+
+int RuntimeCore::endOfProgram(int exitCode) {
+    constexpr std::chrono::milliseconds kLastWait{300};
+    if (waitForAppletEnd(kLastWait)) return exitCode;
+    std::fflush(stdout);
+    // The runtime's teardown, which gives the terminal its settings back, is skipped here.
+    restoreTerminalMode();
+    std::_Exit(exitCode);
 }
 
 void RuntimeCore::shutDown() {

@@ -64,6 +64,10 @@ class RuntimeCore : public Host {
     // After the loop: waits up to the limit for the applet thread and joins it; false when it is
     // still inside a built-in that cannot be interrupted.
     bool waitForAppletEnd(std::chrono::milliseconds limit);
+    // After the loop, in main: the loop's exit code once the applet thread has ended. An applet
+    // still inside a built-in that cannot be interrupted a moment later is ended with the
+    // process, as the platform ends a process's threads.
+    int endOfProgram(int exitCode);
 
     // The shutdown procedure (WM_CLOSE), on the UI thread; a second call does nothing.
     void shutDown();

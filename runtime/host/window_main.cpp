@@ -12,14 +12,9 @@
 #include "runtime/host/screen_size.h"
 #include "runtime/host/signal_watcher.h"
 #include "runtime/host/source_applet.h"
-#include "runtime/host/terminal_mode.h"
 #include "runtime/lib/libraries.h"
 
 namespace {
-
-// After the event loop the applet thread is normally gone; one stuck in a built-in that cannot
-// be interrupted is ended with the process, as the platform ends a process's threads.
-constexpr std::chrono::milliseconds kLastWait{300};
 
 // An applet file, or a source compiled in memory; a compile error is reported as zncomp reports
 // it, on standard error (and in a message box in window mode), and the program ends with 1.
@@ -74,13 +69,7 @@ int runHost(zintra::HostApplication& app, const zintra::CommandLine& line) {
 
     const int exitCode = app.exec();
     app.clearMessageHook();
-    if (!runtime.waitForAppletEnd(kLastWait)) {
-        std::fflush(stdout);
-        // The runtime's teardown, which gives the terminal its settings back, is skipped here.
-        restoreTerminalMode();
-        std::_Exit(exitCode);
-    }
-    return exitCode;
+    return runtime.endOfProgram(exitCode);
 }
 
 }  // namespace
