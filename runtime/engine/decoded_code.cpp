@@ -74,7 +74,7 @@ bool is(const DecodedOp& d, Op op) {
 }
 
 bool isPlainArithmetic(const DecodedOp& d) {
-    return d.kind < DecodedKind::Undefined && isArithmetic(d.op);
+    return isPlain(d) && isArithmetic(d.op);
 }
 
 // A Jmp to a well-formed Jmp jumps on to that one's target; a chain is followed a few links.
@@ -363,8 +363,7 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
     Place third;
     if (count == 2 && load(p, height, third)) {
         const DecodedOp& after = m_ops[m_ops[p].next];
-        if (after.kind < DecodedKind::Undefined &&
-            (isArithmetic(after.op) || isComparison(after.op))) {
+        if (isPlain(after) && (isArithmetic(after.op) || isComparison(after.op))) {
             r.pushesFirst = true;
             r.pushed = loads[0];
             binary(d, r, after, {loads[1], third}, height + 1, height);
@@ -505,7 +504,7 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::
         if (d.kind > DecodedKind::End) d.details = &decoded.operations[d.operation];
     // Every plain comparison as the outcomes it holds for.
     for (DecodedOp& d : ops)
-        if (d.kind < DecodedKind::Undefined && isComparison(d.op)) d.outcomes = outcomesOf(d.op);
+        if (isPlain(d) && isComparison(d.op)) d.outcomes = outcomesOf(d.op);
     return decoded;
 }
 

@@ -20,9 +20,9 @@ enum class DecodedKind : std::uint8_t {
     // Register operations. Each stands for the instructions from its address to `onward` and
     // names its operands as places (a local, a temporary, a global or a constant) instead of
     // pushing them. Its fast case applies only when the stack is exactly as high as the
-    // translation found it, has the room the instructions would take, and the operands have the
-    // types of the fast case; anything else runs the first instruction alone, so the effect is
-    // always that of the instructions one by one.
+    // translation found it (the room its frame was made with covers what it pushes) and the
+    // operands have the types of the fast case; anything else runs the first instruction alone,
+    // so the effect is always that of the instructions one by one.
     Arith,          // [load], a, b, Add..Mod, [load, Add..Mod], the result pushed
     ArithStore,     // [load], a, b, Add..Mod, [load, Add..Mod], SetL or SetG z, Pop
     Compare,        // [load], a, b, Eq..GTE, the int 1 or 0 pushed
@@ -115,6 +115,11 @@ struct DecodedOp {
     std::uint32_t onward = 0;
     std::uint32_t otherOnward = 0;
 };
+
+// An instruction run alone: not undefined, cut short or past the code, nor translated.
+inline bool isPlain(const DecodedOp& d) {
+    return d.kind < DecodedKind::Undefined;
+}
 
 struct DecodedCode {
     // codeSize + 1 entries: every address of the code, even one inside an operand (a jump may

@@ -59,6 +59,14 @@ float asNumber(const Value& v) {
     return isFloat(v) ? asFloat(v) : static_cast<float>(asInt(v));
 }
 
+// Whether a slot lies among the temporaries an operation pops, from `lowest` up to the top; no
+// variable's place does. Addresses compared as numbers: a global or constant is no stack slot.
+bool isPopped(const Value* v, const Value* lowest, const Value* top) {
+    const auto at = reinterpret_cast<std::uintptr_t>(v);
+    return at >= reinterpret_cast<std::uintptr_t>(lowest) &&
+           at < reinterpret_cast<std::uintptr_t>(top);
+}
+
 // A cell a number of bytes from another.
 Value* byteOffset(Value* from, std::intptr_t bytes) {
     return reinterpret_cast<Value*>(reinterpret_cast<char*>(from) + bytes);
@@ -175,10 +183,8 @@ Value Interpreter::shareString(const Value& v) {
 // the variable itself.
 void Interpreter::storeString(Value& element, const Value& value, const Value* popped,
                               const Value* top) {
-    const auto at = reinterpret_cast<std::uintptr_t>(&value);
-    const bool temporary = at >= reinterpret_cast<std::uintptr_t>(popped) &&
-                           at < reinterpret_cast<std::uintptr_t>(top);
-    const Value copy = temporary || !isString(value) ? value : shareString(value);
+    const Value copy =
+        isPopped(&value, popped, top) || !isString(value) ? value : shareString(value);
     releaseValue(m_pool, element);
     element = copy;
 }
@@ -332,9 +338,9 @@ void Interpreter::execute() {
     indexedHandlers[index(Op::DecLB)] = &&decLBk;
     // The decoded code, and the handler of every address in two rows: the second sends every
     // address to `stopped`, and the run flag picks the row, so that the dispatch is one short
-    // block without a branch. Up to 176 bytes an address (its entry, its two handlers, a
-    // register operation at most): the header may declare 64 MiB of code, so the decoded form is
-    // bounded, and not getting it is the loader's failure to allocate.
+    // block without a branch. An address takes its entry, its two handlers and a register
+    // operation at most: the header may declare 64 MiB of code, so the decoded form is bounded,
+    // and not getting it is the loader's failure to allocate.
     std::vector<void*> running;
     std::vector<void*> stopping;
     const std::size_t entries = std::size_t{codeSize} + 1;
@@ -493,10 +499,9 @@ void Interpreter::execute() {
         badTarget(opOf(), out, codeAddress(ops, e));
         return false;
     };
-    // A register operation's frame base, when the stack stands exactly as high above it as the
-    // translation found and has the room its instructions would take; null sends it to the
-    // plain path. Every frame place it names lies below that height, so no further check of
-    // its cells is needed.
+    // Whether the stack stands exactly as high above the frame as the translation found; if
+    // not, the operation runs its first instruction alone. Every frame place it names lies below
+    // that height, so no further check of its cells is needed.
     auto fits = [&](const RegisterOperation* r) __attribute__((always_inline)) {
         return sp == byteOffset(frame, r->topBytes);
     };
@@ -619,13 +624,8 @@ void Interpreter::execute() {
         Value* b = r->b.in(frame);
         if (r->pushesFirst || !isString(*a) || !isString(*b)) return false;
         order = compareText(a->text, b->text);
-        const auto popped = [&](const Value* v) {
-            const auto at = reinterpret_cast<std::uintptr_t>(v);
-            return at >= reinterpret_cast<std::uintptr_t>(lowest) &&
-                   at < reinterpret_cast<std::uintptr_t>(sp);
-        };
-        if (popped(a)) releaseValue(m_pool, *a);
-        if (popped(b) && b != a) releaseValue(m_pool, *b);
+        if (isPopped(a, lowest, sp)) releaseValue(m_pool, *a);
+        if (isPopped(b, lowest, sp) && b != a) releaseValue(m_pool, *b);
         return true;
     };
     // The element an index operand reaches in IndexLoad's or IndexStore's array, or null when

@@ -10,10 +10,6 @@ namespace zintra {
 
 namespace {
 
-bool isPlain(const DecodedOp& d) {
-    return d.kind < DecodedKind::Undefined;
-}
-
 bool isConstant(Op op) {
     return op == Op::CInt || op == Op::CChar || op == Op::CFloat || op == Op::CString;
 }
