@@ -33,56 +33,108 @@ std::string opName(Op op) {
 }
 
 // Two ints, tested at once: the int tag is 0.
-bool bothInts(const Value& a, const Value& b) {
+[[gnu::always_inline]] inline bool bothInts(const Value& a, const Value& b) {
     static_assert(static_cast<int>(Tag::Int) == 0);
     return (static_cast<int>(a.tag) | static_cast<int>(b.tag)) == 0;
 }
 
 // The operands the float fast cases take: an int meets a float as the float nearest to it, as
 // type agreement makes it.
-bool isNumber(const Value& v) {
+[[gnu::always_inline]] inline bool isNumber(const Value& v) {
     return isFloat(v) || isInt(v);
 }
 
 // Ints and chars, tested at once (tags 0 and 1): type agreement turns a char that meets an int
 // into the int of its value, and two chars stay chars.
-bool bothWhole(const Value& a, const Value& b) {
+[[gnu::always_inline]] inline bool bothWhole(const Value& a, const Value& b) {
     static_assert(static_cast<int>(Tag::Int) == 0 && static_cast<int>(Tag::Char) == 1);
     return (static_cast<int>(a.tag) | static_cast<int>(b.tag)) <= 1;
 }
 
-std::int32_t asWhole(const Value& v) {
+[[gnu::always_inline]] inline std::int32_t asWhole(const Value& v) {
     return isChar(v) ? asChar(v) : asInt(v);
 }
 
-float asNumber(const Value& v) {
+[[gnu::always_inline]] inline float asNumber(const Value& v) {
     return isFloat(v) ? asFloat(v) : static_cast<float>(asInt(v));
 }
 
 // Whether a slot lies among the temporaries an operation pops, from `lowest` up to the top; no
 // variable's place does. Addresses compared as numbers: a global or constant is no stack slot.
-bool isPopped(const Value* v, const Value* lowest, const Value* top) {
+[[gnu::always_inline]] inline bool isPopped(const Value* v, const Value* lowest, const Value* top) {
     const auto at = reinterpret_cast<std::uintptr_t>(v);
     return at >= reinterpret_cast<std::uintptr_t>(lowest) &&
            at < reinterpret_cast<std::uintptr_t>(top);
 }
 
+// What a comparison of two operands it does not take gives instead of -1, 0 or 1.
+constexpr int kNoOrder = 2;
+
 // A cell a number of bytes from another.
-Value* byteOffset(Value* from, std::intptr_t bytes) {
+[[gnu::always_inline]] inline Value* byteOffset(Value* from, std::intptr_t bytes) {
     return reinterpret_cast<Value*>(reinterpret_cast<char*>(from) + bytes);
 }
 
+// Whether the stack stands exactly as high above the frame as a register operation's
+// translation found; if not, the operation runs its first instruction alone. Every frame place
+// it names lies below that height, so no further check of its cells is needed.
+[[gnu::always_inline]] inline bool fits(const RegisterOperation* r, const Value* sp, Value* frame) {
+    return sp == byteOffset(frame, r->topBytes);
+}
+
+// For the operations that leave the stack higher than they found it: whether it has room for
+// what they leave. Only an applet that moves its frames by other means than Call, Link, UnLink
+// and Ret can fail it, since the frame's room was made sure of when it was made.
+[[gnu::always_inline]] inline bool leavesRoom(const RegisterOperation* r, Value* frame,
+                                              const Value* end) {
+    return byteOffset(frame, r->afterBytes) <= end;
+}
+
+// The load some register operations push before their operands; false for a string, which
+// takes the plain path so that its copy is shared.
+[[gnu::always_inline]] inline bool pushFirst(const RegisterOperation* r, Value* sp, Value* frame,
+                                             const Value* end) {
+    if (!r->pushesFirst) [[likely]]
+        return true;
+    const Value* first = r->pushed.in(frame);
+    if (isString(*first) || !leavesRoom(r, frame, end)) return false;
+    *sp = *first;
+    return true;
+}
+
+[[gnu::always_inline]] inline Op opOf(const DecodedOp* e) {
+    return static_cast<Op>(e->op);
+}
+
+// The increments and decrements: of a global or a local cell, by 1 or -1, the Value pushed
+// after the step (prefix) or before it (postfix).
+constexpr std::array kSteps = {Op::IncGA, Op::DecGA, Op::IncLA, Op::DecLA,
+                               Op::IncGB, Op::DecGB, Op::IncLB, Op::DecLB};
+
+struct StepForm {
+    bool global;
+    std::int32_t delta;
+    bool after;
+};
+
+StepForm stepForm(Op op) {
+    const bool global = op == Op::IncGA || op == Op::DecGA || op == Op::IncGB || op == Op::DecGB;
+    const bool up = op == Op::IncGA || op == Op::IncLA || op == Op::IncGB || op == Op::IncLB;
+    const bool after = op == Op::IncGA || op == Op::DecGA || op == Op::IncLA || op == Op::DecLA;
+    return {global, up ? 1 : -1, after};
+}
+
 // How many Values the stack holds.
-std::int64_t stackHeight(const Value* base, const Value* sp) {
+[[gnu::always_inline]] inline std::int64_t stackHeight(const Value* base, const Value* sp) {
     return sp - base;
 }
 
 // The address of a decoded entry, as the code counts it.
-std::uint32_t codeAddress(const DecodedOp* ops, const DecodedOp* e) {
+[[gnu::always_inline]] inline std::uint32_t codeAddress(const DecodedOp* ops, const DecodedOp* e) {
     return static_cast<std::uint32_t>(e - ops);
 }
 
-std::int8_t low8(std::int32_t i) {
+[[gnu::always_inline]] inline std::int8_t low8(std::int32_t i) {
     return static_cast<std::int8_t>(i & 0xFF);
 }
 
@@ -106,11 +158,11 @@ using OperatorConstant = std::integral_constant<Op, op>;
 
 // Whether a comparison holds, from the order of its two sides (-1, 0 or 1) and the outcomes
 // it is true for: a shift instead of a branch on the comparison.
-bool holds(std::uint8_t outcomes, int order) {
+[[gnu::always_inline]] inline bool holds(std::uint8_t outcomes, int order) {
     return ((outcomes >> (order + 1)) & 1) != 0;
 }
 
-int orderOf(std::int32_t a, std::int32_t b) {
+[[gnu::always_inline]] inline int orderOf(std::int32_t a, std::int32_t b) {
     return (a > b) - (a < b);
 }
 
@@ -140,6 +192,17 @@ class Interpreter {
 
   private:
     Value shareString(const Value& v);
+    // A register operation's result into its place; a cell's string (only a store's cell may
+    // hold one) is released first, out of the loop's way.
+    [[gnu::always_inline]] void putResult(Value& place, Value result, bool toCell) {
+        if (toCell && isString(place)) [[unlikely]]
+            replaceString(place, result);
+        else
+            place = result;
+    }
+    [[gnu::cold, gnu::noinline]] void replaceString(Value& cell, Value result);
+    [[gnu::noinline]] int stringOrder(const RegisterOperation* r, Value* frame, const Value* lowest,
+                                      const Value* top);
     [[gnu::noinline]] void storeString(Value& element, const Value& value, const Value* popped,
                                        const Value* top);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
@@ -161,6 +224,12 @@ class Interpreter {
     // on the stack gives the loop a frame pointer, and GCC then keeps the stack pointer and the
     // frame in memory instead of registers.
     [[gnu::noinline]] void decode(bool translate);
+    static void reloadStack(const Machine& m, Value*& base, Value*& sp, Value*& end, Value*& frame);
+    // Sends every translated address to its first instruction's own handler: the rest of the
+    // run goes one instruction at a time.
+    [[gnu::cold, gnu::noinline]] void runAlone(
+        std::vector<void*>& running,
+        const std::array<void*, kDecodedKindCount>& kindHandlers) const;
 
     Machine& m;
     MemoryPool& m_pool;
@@ -170,6 +239,24 @@ class Interpreter {
 void Interpreter::decode(bool translate) {
     m_decoded =
         decodeCode(m.m_applet.code(), m.m_applet.floatTable(), m.m_applet.globalCells(), translate);
+}
+
+// The stack as the machine has it after a call that may have moved or changed it (growing it,
+// a built-in's pops): the frame keeps its index from the base.
+inline void Interpreter::reloadStack(const Machine& m, Value*& base, Value*& sp, Value*& end,
+                                     Value*& frame) {
+    const std::ptrdiff_t frameIndex = frame - base;
+    base = m.m_stackBase;
+    sp = m.m_stackTop;
+    end = m.m_stackEnd;
+    frame = base + frameIndex;
+}
+
+void Interpreter::runAlone(std::vector<void*>& running,
+                           const std::array<void*, kDecodedKindCount>& kindHandlers) const {
+    for (std::size_t at = 0; at < running.size(); ++at)
+        if (m_decoded.ops[at].kind > DecodedKind::End)
+            running[at] = kindHandlers[m_decoded.ops[at].op];
 }
 
 // The copy a Get, Set or increment makes of a string: one more owner of the same text.
@@ -187,6 +274,26 @@ void Interpreter::storeString(Value& element, const Value& value, const Value* p
         isPopped(&value, popped, top) || !isString(value) ? value : shareString(value);
     releaseValue(m_pool, element);
     element = copy;
+}
+
+void Interpreter::replaceString(Value& cell, Value result) {
+    releaseValue(m_pool, cell);
+    cell = result;
+}
+
+// The order of a register comparison's two strings, or kNoOrder when they are not two strings.
+// Each operand that is a temporary of the operation (a slot from `lowest` up to the top, which
+// it pops) is released, as the plain comparison releases what it pops; a variable keeps its
+// string. Out of the loop's way: what it keeps would otherwise stay on the loop's stack.
+int Interpreter::stringOrder(const RegisterOperation* r, Value* frame, const Value* lowest,
+                             const Value* top) {
+    Value* a = r->a.in(frame);
+    Value* b = r->b.in(frame);
+    if (r->pushesFirst || !isString(*a) || !isString(*b)) return kNoOrder;
+    const int order = compareText(a->text, b->text);
+    if (isPopped(a, lowest, top)) releaseValue(m_pool, *a);
+    if (isPopped(b, lowest, top) && b != a) releaseValue(m_pool, *b);
+    return order;
 }
 
 bool Interpreter::arithmeticError(OperatorError error) {
@@ -267,14 +374,8 @@ void Interpreter::execute() {
     setOp(Op::GetL, &&getL);
     setOp(Op::SetL, &&setL);
     setOp(Op::Array, &&array);
-    setOp(Op::IncGA, &&incGA);
-    setOp(Op::DecGA, &&decGA);
-    setOp(Op::IncLA, &&incLA);
-    setOp(Op::DecLA, &&decLA);
-    setOp(Op::IncGB, &&incGB);
-    setOp(Op::DecGB, &&decGB);
-    setOp(Op::IncLB, &&incLB);
-    setOp(Op::DecLB, &&decLB);
+    for (const Op op : kSteps)
+        setOp(op, &&stepOp);
     setOp(Op::Add, &&add);
     setOp(Op::Sub, &&sub);
     setOp(Op::Mult, &&mult);
@@ -328,14 +429,8 @@ void Interpreter::execute() {
     indexedHandlers[index(Op::SetG)] = &&setGk;
     indexedHandlers[index(Op::GetL)] = &&getLk;
     indexedHandlers[index(Op::SetL)] = &&setLk;
-    indexedHandlers[index(Op::IncGA)] = &&incGAk;
-    indexedHandlers[index(Op::DecGA)] = &&decGAk;
-    indexedHandlers[index(Op::IncLA)] = &&incLAk;
-    indexedHandlers[index(Op::DecLA)] = &&decLAk;
-    indexedHandlers[index(Op::IncGB)] = &&incGBk;
-    indexedHandlers[index(Op::DecGB)] = &&decGBk;
-    indexedHandlers[index(Op::IncLB)] = &&incLBk;
-    indexedHandlers[index(Op::DecLB)] = &&decLBk;
+    for (const Op op : kSteps)
+        indexedHandlers[index(op)] = &&stepOpK;
     // The decoded code, and the handler of every address in two rows: the second sends every
     // address to `stopped`, and the run flag picks the row, so that the dispatch is one short
     // block without a branch. An address takes its entry, its two handlers and a register
@@ -394,17 +489,14 @@ void Interpreter::execute() {
     std::int64_t k = 0;        // the element offset the cell opcodes add
     std::int64_t copies = 1;   // how many Values a constant opcode pushes
 
-    auto opOf = [&]() __attribute__((always_inline)) {
-        return static_cast<Op>(e->op);
-    };
-    // The stack as the machine has it after a call that may have moved or changed it (growing
-    // it, a built-in's pops): the frame keeps its index from the base.
+    // No lambda here calls another, nor is one called out of line: a lambda that another
+    // captures stays in memory with the references it holds, and the stack top and the frame
+    // with it, to be loaded again in every handler. What several of them need is a function
+    // that takes the values (fits, pushFirst, reloadStack, ...).
+    //
+    // The stack as the machine has it after a call that may have moved or changed it.
     auto reload = [&]() __attribute__((always_inline)) {
-        const std::ptrdiff_t frameIndex = frame - base;
-        base = m.m_stackBase;
-        sp = m.m_stackTop;
-        end = m.m_stackEnd;
-        frame = base + frameIndex;
+        reloadStack(m, base, sp, end, frame);
     };
     // Room for n more Values; growing moves the stack, so no cell pointer survives it.
     auto room = [&](std::int64_t n) __attribute__((always_inline)) {
@@ -412,7 +504,7 @@ void Interpreter::execute() {
             return true;
         m.m_stackTop = sp;
         const bool grown = m.growStack(n);
-        reload();
+        reloadStack(m, base, sp, end, frame);
         return grown;
     };
     // The frame or global cell an indexed opcode names, or null after reporting it.
@@ -453,16 +545,6 @@ void Interpreter::execute() {
         releaseValue(m_pool, cell);
         cell = copy;
     };
-    // Prefix (after) or postfix increment and decrement of a cell. Room first: growing the
-    // stack moves the frame cells.
-    auto step = [&](bool global, std::int32_t delta, bool after) __attribute__((always_inline)) {
-        if (!room(1)) return;
-        Value* cell = global ? globalCell() : frameCell();
-        if (!cell) return;
-        if (after) stepCell(*cell, delta);
-        pushCopy(*cell);
-        if (!after) stepCell(*cell, delta);
-    };
     // Appends text to the string on top of the stack; false after the out-of-memory path.
     auto appendToTop = [&](std::u16string_view text) __attribute__((always_inline)) {
         char16_t* joined = appendText(m_pool, sp[-1].text, text);
@@ -488,7 +570,7 @@ void Interpreter::execute() {
     auto needs = [&](std::int64_t n) __attribute__((always_inline)) {
         if (stackHeight(base, sp) >= n) [[likely]]
             return true;
-        underflow(opOf(), codeAddress(ops, e));
+        underflow(opOf(e), codeAddress(ops, e));
         return false;
     };
     // The target of a jump or call, checked against the code.
@@ -496,20 +578,8 @@ void Interpreter::execute() {
         out = static_cast<std::uint32_t>(e->operand);
         if (out < codeSize) [[likely]]
             return true;
-        badTarget(opOf(), out, codeAddress(ops, e));
+        badTarget(opOf(e), out, codeAddress(ops, e));
         return false;
-    };
-    // Whether the stack stands exactly as high above the frame as the translation found; if
-    // not, the operation runs its first instruction alone. Every frame place it names lies below
-    // that height, so no further check of its cells is needed.
-    auto fits = [&](const RegisterOperation* r) __attribute__((always_inline)) {
-        return sp == byteOffset(frame, r->topBytes);
-    };
-    // For the operations that leave the stack higher than they found it: whether it has room
-    // for what they leave. Only an applet that moves its frames by other means than Call, Link,
-    // UnLink and Ret can fail it, since the frame's room was made sure of when it was made.
-    auto leavesRoom = [&](const RegisterOperation* r) __attribute__((always_inline)) {
-        return byteOffset(frame, r->afterBytes) <= end;
     };
     // Every frame is made with the room its function's code reaches (as the translation found
     // it), so that the register operations that do not raise the stack need not check its room
@@ -517,34 +587,21 @@ void Interpreter::execute() {
     // unseen, the rest of the run goes instruction by instruction, each push checking its own
     // room, as it would have from the start.
     bool roomKept = translating;
-    auto deoptimise = [&]() __attribute__((noinline, cold)) {
-        roomKept = false;
-        for (std::size_t at = 0; at < entries; ++at)
-            if (ops[at].kind > DecodedKind::End) running[at] = kindHandlers[ops[at].op];
-    };
-    auto keepRoom = [&](std::int64_t most) __attribute__((noinline, cold)) {
+    auto keepRoom = [&](std::int64_t most) __attribute__((always_inline)) {
         m.m_stackTop = sp;
-        if (m.reserveStack(frame + most - sp))
-            reload();
-        else
-            deoptimise();
-    };
-    // The load some of them push before their operands; false for a string, which takes the
-    // plain path so that its copy is shared.
-    auto pushFirst = [&](const RegisterOperation* r) __attribute__((always_inline)) {
-        if (!r->pushesFirst) [[likely]]
-            return true;
-        const Value* first = r->pushed.in(frame);
-        if (isString(*first) || !leavesRoom(r)) return false;
-        *sp = *first;
-        return true;
+        if (m.reserveStack(frame + most - sp)) {
+            reloadStack(m, base, sp, end, frame);
+        } else {
+            roomKept = false;
+            runAlone(running, kindHandlers);
+        }
     };
     // Arithmetic on two ints, or on floats (an int meets a float as the float nearest to it,
     // as type agreement makes it); anything else takes the plain path. Each operator has its
     // handler, with the operator as a constant.
     auto arith = [&](auto op, bool toCell) __attribute__((always_inline))->bool {
         const RegisterOperation* r = e->details;
-        if (!fits(r) || (!toCell && !leavesRoom(r))) [[unlikely]]
+        if (!fits(r, sp, frame) || (!toCell && !leavesRoom(r, frame, end))) [[unlikely]]
             return false;
         const Value a = *r->a.in(frame);
         const Value b = *r->b.in(frame);
@@ -559,9 +616,8 @@ void Interpreter::execute() {
                 result = r->foldsFirst ? intArithmetic(r->chainOperator, asInt(c), result)
                                        : intArithmetic(r->chainOperator, result, asInt(c));
             }
-            if (!pushFirst(r)) return false;
-            if (toCell) releaseValue(m_pool, *d);
-            *d = makeInt(result);
+            if (!pushFirst(r, sp, frame, end)) return false;
+            putResult(*d, makeInt(result), toCell);
             sp = byteOffset(frame, r->afterBytes);
             pc = e->onward;
             return true;
@@ -572,9 +628,8 @@ void Interpreter::execute() {
             const bool chars = isChar(a) && isChar(b);
             if (r->chainOperator != 0 || (chars && !toCell)) return false;
             const std::int32_t result = intArithmetic(op, asWhole(a), asWhole(b));
-            if (!pushFirst(r)) return false;
-            if (toCell) releaseValue(m_pool, *d);
-            *d = chars ? makeChar(low8(result)) : makeInt(result);
+            if (!pushFirst(r, sp, frame, end)) return false;
+            putResult(*d, chars ? makeChar(low8(result)) : makeInt(result), toCell);
             sp = byteOffset(frame, r->afterBytes);
             pc = e->onward;
             return true;
@@ -590,9 +645,8 @@ void Interpreter::execute() {
             result = r->foldsFirst ? floatArithmetic(chain, y, result)
                                    : floatArithmetic(chain, result, y);
         }
-        if (!pushFirst(r)) return false;
-        if (toCell) releaseValue(m_pool, *d);
-        *d = makeFloat(result);
+        if (!pushFirst(r, sp, frame, end)) return false;
+        putResult(*d, makeFloat(result), toCell);
         sp = byteOffset(frame, r->afterBytes);
         pc = e->otherOnward;
         return true;
@@ -613,19 +667,6 @@ void Interpreter::execute() {
         // A character against a character or a code, as text scans compare them.
         if (!bothWhole(a, b)) return false;
         order = orderOf(asWhole(a), asWhole(b));
-        return true;
-    };
-    // The order of a register comparison's two strings, or false. Each operand that is a
-    // temporary of the operation (a slot from `lowest` up to the top, which it pops) is
-    // released, as the plain comparison releases what it pops; a variable keeps its string.
-    auto orderOfStrings = [&](const RegisterOperation* r, const Value* lowest, int& order)
-        __attribute__((always_inline)) {
-        Value* a = r->a.in(frame);
-        Value* b = r->b.in(frame);
-        if (r->pushesFirst || !isString(*a) || !isString(*b)) return false;
-        order = compareText(a->text, b->text);
-        if (isPopped(a, lowest, sp)) releaseValue(m_pool, *a);
-        if (isPopped(b, lowest, sp) && b != a) releaseValue(m_pool, *b);
         return true;
     };
     // The element an index operand reaches in IndexLoad's or IndexStore's array, or null when
@@ -662,7 +703,7 @@ undefined:
     m.runtimeError("Undefined opcode");
     goto next;
 truncated:
-    invalid("the operand of " + opName(opOf()) + " runs past the end of the code",
+    invalid("the operand of " + opName(opOf(e)) + " runs past the end of the code",
             codeAddress(ops, e));
     goto next;
 codeEnd:
@@ -708,13 +749,13 @@ cStringCopies:
 cIndexed:
     // k copies of the constant, none for k <= 0.
     copies = std::max<std::int64_t>(k, 0);
-    if (opOf() == Op::CFloat) goto cFloatCopies;
-    if (opOf() == Op::CString) goto cStringCopies;
+    if (opOf(e) == Op::CFloat) goto cFloatCopies;
+    if (opOf(e) == Op::CString) goto cStringCopies;
     pc = e->next;
     if (!room(copies)) goto next;
     for (std::int64_t i = 0; i < copies; ++i)
-        *sp++ = opOf() == Op::CInt ? makeInt(e->operand)
-                                   : makeChar(static_cast<std::int8_t>(e->operand));
+        *sp++ = opOf(e) == Op::CInt ? makeInt(e->operand)
+                                    : makeChar(static_cast<std::int8_t>(e->operand));
     goto next;
 
 toType : {
@@ -768,54 +809,21 @@ array:
     releaseValue(m_pool, *sp);
     goto indexedNext;
 
-incGA:
+stepOp:
     k = 0;
-incGAk:
+stepOpK : {
+    // Prefix (after) or postfix increment and decrement of a cell. Room first: growing the
+    // stack moves the frame cells.
     pc = e->next;
-    step(true, 1, true);
+    const StepForm form = stepForm(opOf(e));
+    if (!room(1)) goto next;
+    Value* cell = form.global ? globalCell() : frameCell();
+    if (!cell) goto next;
+    if (form.after) stepCell(*cell, form.delta);
+    pushCopy(*cell);
+    if (!form.after) stepCell(*cell, form.delta);
     goto next;
-decGA:
-    k = 0;
-decGAk:
-    pc = e->next;
-    step(true, -1, true);
-    goto next;
-incGB:
-    k = 0;
-incGBk:
-    pc = e->next;
-    step(true, 1, false);
-    goto next;
-decGB:
-    k = 0;
-decGBk:
-    pc = e->next;
-    step(true, -1, false);
-    goto next;
-incLA:
-    k = 0;
-incLAk:
-    pc = e->next;
-    step(false, 1, true);
-    goto next;
-decLA:
-    k = 0;
-decLAk:
-    pc = e->next;
-    step(false, -1, true);
-    goto next;
-incLB:
-    k = 0;
-incLBk:
-    pc = e->next;
-    step(false, 1, false);
-    goto next;
-decLB:
-    k = 0;
-decLBk:
-    pc = e->next;
-    step(false, -1, false);
-    goto next;
+}
 
 add:
 sub:
@@ -829,8 +837,8 @@ mod:
         --sp;
         goto next;
     }
-    if (isFloat(sp[-2]) && isFloat(sp[-1]) && opOf() != Op::Mod) {
-        sp[-2] = makeFloat(floatArithmetic(opOf(), asFloat(sp[-2]), asFloat(sp[-1])));
+    if (isFloat(sp[-2]) && isFloat(sp[-1]) && opOf(e) != Op::Mod) {
+        sp[-2] = makeFloat(floatArithmetic(opOf(e), asFloat(sp[-2]), asFloat(sp[-1])));
         --sp;
         goto next;
     }
@@ -841,7 +849,7 @@ mod:
         --sp;
         goto next;
     }
-    if (isString(sp[-2]) && opOf() == Op::Add &&
+    if (isString(sp[-2]) && opOf(e) == Op::Add &&
         (isInt(sp[-1]) || isChar(sp[-1]) || isString(sp[-1]))) {
         // The text of an int, a char or a string appended to a string straight from the
         // stack: no string is made of an int or a char first, as type agreement would.
@@ -860,7 +868,7 @@ mod:
         if (!appended) goto stopped;
         goto next;
     }
-    if (!arithmeticError(arithmetic(opOf(), m_pool, sp[-2], sp[-1]))) --sp;
+    if (!arithmeticError(arithmetic(opOf(e), m_pool, sp[-2], sp[-1]))) --sp;
     goto next;
 neg:
     pc = e->next;
@@ -877,7 +885,7 @@ andOr : {
     const bool b = isInt(sp[-1]) ? asInt(sp[-1]) != 0 : truthOf(m_pool, sp[-1]);
     const bool a = isInt(sp[-2]) ? asInt(sp[-2]) != 0 : truthOf(m_pool, sp[-2]);
     --sp;
-    sp[-1] = makeInt((opOf() == Op::And ? (a && b) : (a || b)) ? 1 : 0);
+    sp[-1] = makeInt((opOf(e) == Op::And ? (a && b) : (a || b)) ? 1 : 0);
     goto next;
 }
 
@@ -908,7 +916,7 @@ gte:
     if (isString(sp[-2]) && isString(sp[-1])) {
         // Equality needs no order: unequal lengths settle most of it, and a block shared by
         // both sides all of it.
-        const int order = opOf() == Op::Eq || opOf() == Op::NEq
+        const int order = opOf(e) == Op::Eq || opOf(e) == Op::NEq
                               ? (sameText(sp[-2].text, sp[-1].text) ? 0 : 1)
                               : compareText(sp[-2].text, sp[-1].text);
         releaseValue(m_pool, sp[-1]);
@@ -917,7 +925,7 @@ gte:
         --sp;
         goto next;
     }
-    if (compare(opOf(), m_pool, sp[-2], sp[-1]))
+    if (compare(opOf(e), m_pool, sp[-2], sp[-1]))
         --sp;
     else
         m.outOfMemory();
@@ -936,7 +944,7 @@ jmpNZ : {
     if (!target(to) || !needs(1)) goto next;
     --sp;
     const bool truth = isInt(*sp) ? asInt(*sp) != 0 : truthOf(m_pool, *sp);
-    if (truth == (opOf() == Op::JmpNZ)) pc = to;
+    if (truth == (opOf(e) == Op::JmpNZ)) pc = to;
     goto next;
 }
 call : {
@@ -1056,11 +1064,13 @@ swap:
 compare : {
     const RegisterOperation* r = e->details;
     int order = 0;
-    if (!fits(r) || !leavesRoom(r)) [[unlikely]]
+    if (!fits(r, sp, frame) || !leavesRoom(r, frame, end)) [[unlikely]]
         goto plain;
     // The result takes the lowest temporary's slot.
-    if ((!orderOfOperands(r, order) || !pushFirst(r)) && !orderOfStrings(r, r->d.in(frame), order))
-        goto plain;
+    if (!orderOfOperands(r, order) || !pushFirst(r, sp, frame, end)) {
+        order = stringOrder(r, frame, r->d.in(frame), sp);
+        if (order == kNoOrder) goto plain;
+    }
     *r->d.in(frame) = makeInt(holds(e->outcomes, order) ? 1 : 0);
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
@@ -1069,11 +1079,12 @@ compare : {
 compareBranch : {
     const RegisterOperation* r = e->details;
     int order = 0;
-    if (!fits(r)) [[unlikely]]
+    if (!fits(r, sp, frame)) [[unlikely]]
         goto plain;
-    if ((!orderOfOperands(r, order) || !pushFirst(r)) &&
-        !orderOfStrings(r, byteOffset(frame, r->afterBytes), order))
-        goto plain;
+    if (!orderOfOperands(r, order) || !pushFirst(r, sp, frame, end)) {
+        order = stringOrder(r, frame, byteOffset(frame, r->afterBytes), sp);
+        if (order == kNoOrder) goto plain;
+    }
     sp = byteOffset(frame, r->afterBytes);
     pc = holds(r->branchOutcomes, order) ? e->onward : e->otherOnward;
     goto next;
@@ -1081,7 +1092,7 @@ compareBranch : {
 logicBranch : {
     // Two ints, as comparisons leave them; anything else takes And or Or alone.
     const RegisterOperation* r = e->details;
-    if (!fits(r)) [[unlikely]]
+    if (!fits(r, sp, frame)) [[unlikely]]
         goto plain;
     const Value a = *r->a.in(frame);
     const Value b = *r->b.in(frame);
@@ -1095,7 +1106,7 @@ logicBranch : {
 }
 move : {
     const RegisterOperation* r = e->details;
-    if (!fits(r)) [[unlikely]]
+    if (!fits(r, sp, frame)) [[unlikely]]
         goto plain;
     const Value* from = r->a.in(frame);
     Value* cell = r->d.in(frame);
@@ -1114,7 +1125,7 @@ move : {
 }
 stepCellOp : {
     const RegisterOperation* r = e->details;
-    if (!fits(r)) [[unlikely]]
+    if (!fits(r, sp, frame)) [[unlikely]]
         goto plain;
     Value* cell = r->d.in(frame);
     if (isInt(*cell)) [[likely]]
@@ -1128,7 +1139,7 @@ stepCellOp : {
 }
 indexLoad : {
     const RegisterOperation* r = e->details;
-    if (!fits(r) || !leavesRoom(r)) [[unlikely]]
+    if (!fits(r, sp, frame) || !leavesRoom(r, frame, end)) [[unlikely]]
         goto plain;
     const Value* element = elementOf(r);
     if (!element) goto plain;
@@ -1139,7 +1150,7 @@ indexLoad : {
 }
 indexStore : {
     const RegisterOperation* r = e->details;
-    if (!fits(r)) [[unlikely]]
+    if (!fits(r, sp, frame)) [[unlikely]]
         goto plain;
     Value* element = elementOf(r);
     if (!element) goto plain;
@@ -1156,7 +1167,7 @@ returnOp : {
     // The value goes to the result cell, PopN's Values are released, then UnLink and Ret n run
     // as leave() does, once their frame link and return address are known to be there.
     const RegisterOperation* r = e->details;
-    if (!fits(r)) [[unlikely]]
+    if (!fits(r, sp, frame)) [[unlikely]]
         goto plain;
     const std::int64_t n = r->count;
     Value* top = byteOffset(frame, r->afterBytes) - r->delta;
@@ -1184,7 +1195,8 @@ callLink : {
     if (end - (base + first) < r->limit) [[unlikely]] {
         m.m_stackTop = sp;
         if (!m.reserveStack(base + first + r->limit - sp)) {
-            deoptimise();
+            roomKept = false;
+            runAlone(running, kindHandlers);
             goto plain;
         }
         reload();
