@@ -272,11 +272,13 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
         return;
     }
     r.d = frameSlot(base);
+    // A ToInt after an int result, or a ToFloat after a float one, changes nothing; a ToFloat
+    // after an int result is done at once.
+    const DecodedOp& conversion = m_ops[past(rest)];
+    r.floatResult = is(conversion, Op::ToFloat);
     finish(d, r, DecodedKind::Arith, height, base + 1, rest);
-    // A ToInt after an int result, or a ToFloat after a float one, changes nothing.
-    const DecodedOp& conversion = m_ops[d.onward];
     if (is(conversion, Op::ToInt)) d.onward = past(conversion.next);
-    if (is(conversion, Op::ToFloat)) d.otherOnward = past(conversion.next);
+    if (is(conversion, Op::ToFloat)) d.onward = d.otherOnward = past(conversion.next);
 }
 
 // The array an indexed access names: its cell 0 in r.d, the index of its first cell, and how far
@@ -337,10 +339,17 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
     }
 
     Place loads[2];
+    bool floatConstant[2] = {false, false};
+    bool toFloat[2] = {false, false};  // the load is converted by a ToFloat that follows it
     std::int32_t count = 0;
     std::uint32_t p = at;
     while (count < 2 && load(p, height, loads[count])) {
+        floatConstant[count] = is(m_ops[p], Op::CFloat);
         p = m_ops[p].next;
+        if (is(m_ops[p], Op::ToFloat)) {
+            toFloat[count] = true;
+            p = m_ops[p].next;
+        }
         ++count;
     }
     const DecodedOp& op = m_ops[p];
@@ -354,6 +363,18 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
             i < temporaries ? frameSlot(height - temporaries + i) : loads[i - temporaries];
     const std::int32_t base = height - temporaries;
 
+    if (toFloat[0] || toFloat[1]) {
+        // (float) x * 0.5: the operation takes x as the float nearest to it whenever the other
+        // operand is a float, so the ToFloat can go when that one is a float constant. Any
+        // other shape is left to the instructions.
+        const bool onlyOne = count == 2 ? toFloat[0] != toFloat[1] : toFloat[0];
+        const std::int32_t other = count == 2 && toFloat[0] ? 1 : 0;
+        const bool otherIsFloat = count == 2 && floatConstant[other] && !toFloat[other];
+        if (!onlyOne || !otherIsFloat || !(isArithmetic(op.op) || isComparison(op.op))) return;
+        if (base < 0) return;
+        binary(d, r, op, operands, base, height);
+        return;
+    }
     if (isArithmetic(op.op) || isComparison(op.op) || isLogic(op.op)) {
         if (base < 0) return;
         binary(d, r, op, operands, base, height);

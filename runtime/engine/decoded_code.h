@@ -23,7 +23,7 @@ enum class DecodedKind : std::uint8_t {
     // translation found it (the room its frame was made with covers what it pushes) and the
     // operands have the types of the fast case; anything else runs the first instruction alone,
     // so the effect is always that of the instructions one by one.
-    Arith,          // [load], a, b, Add..Mod, [load, Add..Mod], the result pushed
+    Arith,          // [load], a, b, Add..Mod, [load, Add..Mod], the result pushed [ToFloat]
     ArithStore,     // [load], a, b, Add..Mod, [load, Add..Mod], SetL or SetG z, Pop
     Compare,        // [load], a, b, Eq..GTE, the int 1 or 0 pushed
     CompareBranch,  // [load], a, b, Eq..GTE, JmpZ or JmpNZ t
@@ -79,6 +79,8 @@ struct RegisterOperation {
     // Move and Return: the value is a temporary the operation consumes, so it moves rather
     // than being copied.
     bool takesTemporary = false;
+    // Arith: a ToFloat follows, so an int result is pushed as the float nearest to it.
+    bool floatResult = false;
     // Step: +1 or -1. Return: the Values of PopN.
     std::int32_t delta = 0;
     // CallLink: Link's n. Return: Ret's n.

@@ -106,6 +106,12 @@ constexpr int kNoOrder = 2;
     return static_cast<Op>(e->op);
 }
 
+// What Arith pushes for a whole-number result: the int, or the float nearest to it when a
+// ToFloat follows.
+[[gnu::always_inline]] inline Value pushedWhole(const RegisterOperation* r, std::int32_t result) {
+    return r->floatResult ? makeFloat(static_cast<float>(result)) : makeInt(result);
+}
+
 // The increments and decrements: of a global or a local cell, by 1 or -1, the Value pushed
 // after the step (prefix) or before it (postfix).
 constexpr std::array kSteps = {Op::IncGA, Op::DecGA, Op::IncLA, Op::DecLA,
@@ -617,7 +623,7 @@ void Interpreter::execute() {
                                        : intArithmetic(r->chainOperator, result, asInt(c));
             }
             if (!pushFirst(r, sp, frame, end)) return false;
-            putResult(*d, makeInt(result), toCell);
+            putResult(*d, toCell ? makeInt(result) : pushedWhole(r, result), toCell);
             sp = byteOffset(frame, r->afterBytes);
             pc = e->onward;
             return true;
@@ -629,7 +635,8 @@ void Interpreter::execute() {
             if (r->chainOperator != 0 || (chars && !toCell)) return false;
             const std::int32_t result = intArithmetic(op, asWhole(a), asWhole(b));
             if (!pushFirst(r, sp, frame, end)) return false;
-            putResult(*d, chars ? makeChar(low8(result)) : makeInt(result), toCell);
+            const Value whole = toCell ? makeInt(result) : pushedWhole(r, result);
+            putResult(*d, chars ? makeChar(low8(result)) : whole, toCell);
             sp = byteOffset(frame, r->afterBytes);
             pc = e->onward;
             return true;
