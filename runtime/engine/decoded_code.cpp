@@ -133,6 +133,7 @@ class Translator {
     }
 
     void translate(std::uint32_t at, std::int32_t height);
+    void translatePush(std::uint32_t at, std::int32_t height);
 
   private:
     bool load(std::uint32_t at, std::int32_t height, Place& place);
@@ -435,6 +436,23 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
     }
 }
 
+// A load that no operation takes, pushed alone with the conversion that may follow it, as
+// the arguments of calls are.
+void Translator::translatePush(std::uint32_t at, std::int32_t height) {
+    DecodedOp& d = m_ops[at];
+    RegisterOperation r;
+    if (!isPlain(d) || !load(at, height, r.a)) return;
+    std::uint32_t onward = d.next;
+    r.delta = -1;
+    const DecodedOp& conversion = m_ops[onward];
+    if (isPlain(conversion) && conversion.op >= static_cast<std::uint8_t>(Op::ToInt) &&
+        conversion.op <= static_cast<std::uint8_t>(Op::ToString)) {
+        r.delta = conversion.op - static_cast<std::uint8_t>(Op::ToInt);
+        onward = conversion.next;
+    }
+    finish(d, r, DecodedKind::Push, height, height + 1, onward);
+}
+
 // Whether an entry holds the opcode, run alone or as the first of a register operation.
 bool holds(const DecodedOp& d, Op op) {
     return (d.kind < DecodedKind::Undefined || d.kind > DecodedKind::End) &&
@@ -516,7 +534,10 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::
         }
         Translator translator(ops, decoded.operations, floatTable, globals, decoded.constants);
         for (std::uint32_t at = 0; at < size; ++at)
-            if (heights[at] != kUnknownHeight) translator.translate(at, heights[at]);
+            if (heights[at] != kUnknownHeight) {
+                translator.translate(at, heights[at]);
+                translator.translatePush(at, heights[at]);
+            }
         for (std::uint32_t at = 0; at < size; ++at)
             joinPairs(ops, decoded.operations, at);
     }

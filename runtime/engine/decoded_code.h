@@ -33,6 +33,7 @@ enum class DecodedKind : std::uint8_t {
     IndexLoad,      // index, Array, GetL or GetG z, the element pushed
     IndexStore,     // index, value, SwapTEXT, Array, SetL or SetG z, Pop
     Return,         // a, SetRet (or SetRet0 alone), then PopN p, UnLink, Ret n
+    Push,           // a load pushed alone, [ToInt..ToString]: a call's argument, a built-in's
     // Instruction pairs that keep their own handlers.
     CallLink,       // Call t, where t holds Link n
     AppendLiteral,  // CString k, Add: appends the literal without a temporary copy
@@ -81,7 +82,8 @@ struct RegisterOperation {
     bool takesTemporary = false;
     // Arith: a ToFloat follows, so an int result is pushed as the float nearest to it.
     bool floatResult = false;
-    // Step: +1 or -1. Return: the Values of PopN.
+    // Step: +1 or -1. Return: the Values of PopN. Push: the tag its conversion makes, or -1
+    // when no conversion follows.
     std::int32_t delta = 0;
     // CallLink: Link's n. Return: Ret's n.
     std::int32_t count = 0;

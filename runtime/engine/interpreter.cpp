@@ -422,6 +422,7 @@ void Interpreter::execute() {
     setRun(DecodedKind::IndexLoad, &&indexLoad);
     setRun(DecodedKind::IndexStore, &&indexStore);
     setRun(DecodedKind::Return, &&returnOp);
+    setRun(DecodedKind::Push, &&push);
     setRun(DecodedKind::CallLink, &&callLink);
     setRun(DecodedKind::AppendLiteral, &&appendLiteral);
     setRun(DecodedKind::AppendInt, &&appendInt);
@@ -1166,6 +1167,23 @@ indexStore : {
         *element = *value;
     else
         storeString(*element, *value, byteOffset(frame, r->afterBytes), sp);
+    sp = byteOffset(frame, r->afterBytes);
+    pc = e->onward;
+    goto next;
+}
+push : {
+    // A load and the conversion after it, when the conversion has nothing to do or makes a
+    // float of an int; any other conversion runs as its instruction.
+    const RegisterOperation* r = e->details;
+    if (!fits(r, sp, frame) || !leavesRoom(r, frame, end)) [[unlikely]]
+        goto plain;
+    const Value v = *r->a.in(frame);
+    if (r->delta < 0 || v.tag == static_cast<Tag>(r->delta)) [[likely]]
+        *sp = isString(v) ? shareString(v) : v;
+    else if (r->delta == static_cast<std::int32_t>(Tag::Float) && isInt(v))
+        *sp = makeFloat(static_cast<float>(asInt(v)));
+    else
+        goto plain;
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
     goto next;

@@ -52,7 +52,8 @@ TEST(DecodedCode, TranslatesWhereTheHeightIsKnownAndKeepsEveryAddressDecodable) 
     EXPECT_EQ(ops[17].runOperator, static_cast<std::uint8_t>(Op::Mod));
     EXPECT_EQ(ops[17].onward, 5u) << "the loop's Jmp is passed over";
     EXPECT_EQ(ops[29].kind, plain(Op::Pop));  // a jump may land on the Pop alone
-    EXPECT_EQ(ops[0].kind, plain(Op::CInt));  // followed by no operator: a push
+    EXPECT_EQ(ops[0].kind, DecodedKind::Push);  // followed by no operator: pushed alone
+    EXPECT_EQ(decoded.operationAt(0).delta, -1) << "no conversion follows";
     EXPECT_EQ(ops[1].kind, plain(Op::CInt)) << "inside CInt's operand, byte 0 is CInt";
     EXPECT_EQ(ops[1].operand, 0x0000050A);
     EXPECT_EQ(ops[34].kind, DecodedKind::End);

@@ -38,6 +38,7 @@ const std::map<std::string, DecodedKind> kTranslatedKinds = {
     {"IndexLoad", DecodedKind::IndexLoad},
     {"IndexStore", DecodedKind::IndexStore},
     {"Return", DecodedKind::Return},
+    {"Push", DecodedKind::Push},
     {"CallLink", DecodedKind::CallLink},
     {"AppendLiteral", DecodedKind::AppendLiteral},
     {"AppendInt", DecodedKind::AppendInt},
