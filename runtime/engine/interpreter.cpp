@@ -162,6 +162,23 @@ using OperatorConstant = std::integral_constant<Op, op>;
     return zintra::intArithmetic(static_cast<Op>(op), a, b);
 }
 
+// The outcomes a comparison holds for, known when the interpreter is compiled.
+template <std::uint8_t outcomes>
+using OutcomesConstant = std::integral_constant<std::uint8_t, outcomes>;
+
+// Whether a comparison of two ints holds for the outcomes (bit 0 less, bit 1 equal, bit 2
+// greater), as one compare.
+template <std::uint8_t outcomes>
+[[gnu::always_inline]] inline bool intHolds(std::int32_t a, std::int32_t b) {
+    static_assert(outcomes >= 1 && outcomes <= 6);
+    if constexpr (outcomes == 0b001) return a < b;
+    if constexpr (outcomes == 0b010) return a == b;
+    if constexpr (outcomes == 0b011) return a <= b;
+    if constexpr (outcomes == 0b100) return a > b;
+    if constexpr (outcomes == 0b101) return a != b;
+    if constexpr (outcomes == 0b110) return a >= b;
+}
+
 // Whether a comparison holds, from the order of its two sides (-1, 0 or 1) and the outcomes
 // it is true for: a shift instead of a branch on the comparison.
 [[gnu::always_inline]] inline bool holds(std::uint8_t outcomes, int order) {
@@ -414,8 +431,6 @@ void Interpreter::execute() {
     setRun(DecodedKind::Undefined, &&undefined);
     setRun(DecodedKind::Truncated, &&truncated);
     setRun(DecodedKind::End, &&codeEnd);
-    setRun(DecodedKind::Compare, &&compare);
-    setRun(DecodedKind::CompareBranch, &&compareBranch);
     setRun(DecodedKind::LogicBranch, &&logicBranch);
     setRun(DecodedKind::Move, &&move);
     setRun(DecodedKind::Step, &&stepCellOp);
@@ -460,28 +475,42 @@ void Interpreter::execute() {
         cannotDecode();
         return;
     }
-    // The handlers of the register operations chosen by their operator.
+    // The handlers of the register operations chosen by their operator: the arithmetic ones by
+    // the operator from Add to Mod, the comparisons by the outcomes they hold for (1 to 6; 0 and
+    // 7, which the translation never gives, run their first instruction alone).
     const std::array<void*, 5> arithHandlers = {&&arithAdd, &&arithSub, &&arithMult, &&arithDiv,
                                                 &&arithMod};
     const std::array<void*, 5> arithStoreHandlers = {
         &&arithStoreAdd, &&arithStoreSub, &&arithStoreMult, &&arithStoreDiv, &&arithStoreMod};
-    // The kinds whose handler their operator picks, from their table above.
-    std::array<void* const*, kDecodedKindCount> byOperator{};
-    byOperator[index(DecodedKind::Arith)] = arithHandlers.data();
-    byOperator[index(DecodedKind::ArithStore)] = arithStoreHandlers.data();
+    const std::array<void*, 8> compareHandlers = {&&plain,    &&compare1, &&compare2, &&compare3,
+                                                  &&compare4, &&compare5, &&compare6, &&plain};
+    const std::array<void*, 8> compareBranchHandlers = {
+        &&plain,          &&compareBranch1, &&compareBranch2, &&compareBranch3,
+        &&compareBranch4, &&compareBranch5, &&compareBranch6, &&plain};
+    auto handlerOf = [&](const DecodedOp& d) {
+        switch (d.kind) {
+            case DecodedKind::Arith:
+                return arithHandlers[d.runOperator - static_cast<int>(Op::Add)];
+            case DecodedKind::ArithStore:
+                return arithStoreHandlers[d.runOperator - static_cast<int>(Op::Add)];
+            case DecodedKind::Compare:
+                return compareHandlers[d.outcomes & 7];
+            case DecodedKind::CompareBranch:
+                return compareBranchHandlers[d.details->branchOutcomes & 7];
+            default:
+                return kindHandlers[static_cast<std::size_t>(d.kind)];
+        }
+    };
     // Every kind has exactly one way to its handler: a kind added to the decoder and forgotten
     // here stops the first run of any applet, not the first applet that happens to use it.
-    for (std::size_t kind = 0; kind < kindHandlers.size(); ++kind)
-        if ((kindHandlers[kind] == nullptr) == (byOperator[kind] == nullptr))
-            handlerTableFault(kind);
-    for (std::size_t at = 0; at < entries; ++at) {
-        const auto kind = static_cast<std::size_t>(m_decoded.ops[at].kind);
-        // The translation gives each of these an operator from Add to Mod.
-        running[at] =
-            byOperator[kind]
-                ? byOperator[kind][m_decoded.ops[at].runOperator - static_cast<int>(Op::Add)]
-                : kindHandlers[kind];
+    for (std::size_t kind = 0; kind < kindHandlers.size(); ++kind) {
+        const auto k = static_cast<DecodedKind>(kind);
+        const bool byOperator = k == DecodedKind::Arith || k == DecodedKind::ArithStore ||
+                                k == DecodedKind::Compare || k == DecodedKind::CompareBranch;
+        if ((kindHandlers[kind] == nullptr) != byOperator) handlerTableFault(kind);
     }
+    for (std::size_t at = 0; at < entries; ++at)
+        running[at] = handlerOf(m_decoded.ops[at]);
     const DecodedOp* const ops = m_decoded.ops.data();
     const std::array<void* const*, 2> rows = {stopping.data(), running.data()};
 
@@ -675,6 +704,34 @@ void Interpreter::execute() {
         // A character against a character or a code, as text scans compare them.
         if (!bothWhole(a, b)) return false;
         order = orderOf(asWhole(a), asWhole(b));
+        return true;
+    };
+    // A comparison (Compare pushes 1 or 0, CompareBranch goes on by it) for the outcomes it
+    // holds for, known when the interpreter is compiled: two ints compare at once, anything
+    // else through the order of its operands.
+    auto compareWith = [&](auto outcomes, bool branches) __attribute__((always_inline))->bool {
+        const RegisterOperation* r = e->details;
+        if (!fits(r, sp, frame) || (!branches && !leavesRoom(r, frame, end))) [[unlikely]]
+            return false;
+        const Value a = *r->a.in(frame);
+        const Value b = *r->b.in(frame);
+        bool truth = false;
+        if (bothInts(a, b)) [[likely]] {
+            truth = intHolds<decltype(outcomes)::value>(asInt(a), asInt(b));
+            if (!pushFirst(r, sp, frame, end)) return false;
+        } else {
+            int order = 0;
+            if (!orderOfOperands(r, order) || !pushFirst(r, sp, frame, end)) {
+                // Compare's result takes the lowest temporary's slot.
+                const Value* lowest = branches ? byteOffset(frame, r->afterBytes) : r->d.in(frame);
+                order = stringOrder(r, frame, lowest, sp);
+                if (order == kNoOrder) return false;
+            }
+            truth = holds(outcomes, order);
+        }
+        if (!branches) *r->d.in(frame) = makeInt(truth ? 1 : 0);
+        sp = byteOffset(frame, r->afterBytes);
+        pc = truth || !branches ? e->onward : e->otherOnward;
         return true;
     };
     // The element an index operand reaches in IndexLoad's or IndexStore's array, or null when
@@ -1069,34 +1126,6 @@ swap:
     // The register operations. Each fast case below has exactly the effect of its instructions
     // run one by one; anything else (a string where the case takes none, a type it does not
     // take, a stack that is not as the translation found it) goes to `plain`.
-compare : {
-    const RegisterOperation* r = e->details;
-    int order = 0;
-    if (!fits(r, sp, frame) || !leavesRoom(r, frame, end)) [[unlikely]]
-        goto plain;
-    // The result takes the lowest temporary's slot.
-    if (!orderOfOperands(r, order) || !pushFirst(r, sp, frame, end)) {
-        order = stringOrder(r, frame, r->d.in(frame), sp);
-        if (order == kNoOrder) goto plain;
-    }
-    *r->d.in(frame) = makeInt(holds(e->outcomes, order) ? 1 : 0);
-    sp = byteOffset(frame, r->afterBytes);
-    pc = e->onward;
-    goto next;
-}
-compareBranch : {
-    const RegisterOperation* r = e->details;
-    int order = 0;
-    if (!fits(r, sp, frame)) [[unlikely]]
-        goto plain;
-    if (!orderOfOperands(r, order) || !pushFirst(r, sp, frame, end)) {
-        order = stringOrder(r, frame, byteOffset(frame, r->afterBytes), sp);
-        if (order == kNoOrder) goto plain;
-    }
-    sp = byteOffset(frame, r->afterBytes);
-    pc = holds(r->branchOutcomes, order) ? e->onward : e->otherOnward;
-    goto next;
-}
 logicBranch : {
     // Two ints, as comparisons leave them; anything else takes And or Or alone.
     const RegisterOperation* r = e->details;
@@ -1253,6 +1282,42 @@ appendInt : {
     goto next;
 }
 
+compare1:
+    if (compareWith(OutcomesConstant<1>{}, false)) goto next;
+    goto plain;
+compare2:
+    if (compareWith(OutcomesConstant<2>{}, false)) goto next;
+    goto plain;
+compare3:
+    if (compareWith(OutcomesConstant<3>{}, false)) goto next;
+    goto plain;
+compare4:
+    if (compareWith(OutcomesConstant<4>{}, false)) goto next;
+    goto plain;
+compare5:
+    if (compareWith(OutcomesConstant<5>{}, false)) goto next;
+    goto plain;
+compare6:
+    if (compareWith(OutcomesConstant<6>{}, false)) goto next;
+    goto plain;
+compareBranch1:
+    if (compareWith(OutcomesConstant<1>{}, true)) goto next;
+    goto plain;
+compareBranch2:
+    if (compareWith(OutcomesConstant<2>{}, true)) goto next;
+    goto plain;
+compareBranch3:
+    if (compareWith(OutcomesConstant<3>{}, true)) goto next;
+    goto plain;
+compareBranch4:
+    if (compareWith(OutcomesConstant<4>{}, true)) goto next;
+    goto plain;
+compareBranch5:
+    if (compareWith(OutcomesConstant<5>{}, true)) goto next;
+    goto plain;
+compareBranch6:
+    if (compareWith(OutcomesConstant<6>{}, true)) goto next;
+    goto plain;
 arithAdd:
     if (arith(OperatorConstant<Op::Add>{}, false)) goto next;
     goto plain;
