@@ -734,15 +734,16 @@ void Interpreter::execute() {
         pc = truth || !branches ? e->onward : e->otherOnward;
         return true;
     };
-    // The element an index operand reaches in IndexLoad's or IndexStore's array, or null when
-    // the index is no int or the element lies outside what the fast case may touch.
-    auto elementOf = [&](const RegisterOperation* r) __attribute__((always_inline))->Value* {
+    // The element an index operand reaches in IndexLoad's or IndexStore's array; false when the
+    // index is no int or the element lies outside what the fast case may touch.
+    auto elementOf = [&](const RegisterOperation* r, Value*& element)
+        __attribute__((always_inline)) {
         const Value index = *r->a.in(frame);
-        if (!isInt(index)) return nullptr;
+        if (!isInt(index)) return false;
         const std::int64_t cell = std::int64_t{r->first} + asInt(index);
-        if (static_cast<std::uint64_t>(cell) >= static_cast<std::uint64_t>(r->limit))
-            return nullptr;
-        return r->d.in(frame) + cell;
+        if (static_cast<std::uint64_t>(cell) >= static_cast<std::uint64_t>(r->limit)) return false;
+        element = r->d.in(frame) + cell;
+        return true;
     };
 
     if (roomKept && end - frame < m_decoded.mostAtStart) keepRoom(m_decoded.mostAtStart);
@@ -1178,8 +1179,8 @@ indexLoad : {
     const RegisterOperation* r = e->details;
     if (!fits(r, sp, frame) || !leavesRoom(r, frame, end)) [[unlikely]]
         goto plain;
-    const Value* element = elementOf(r);
-    if (!element) goto plain;
+    Value* element = nullptr;
+    if (!elementOf(r, element)) goto plain;
     *r->b.in(frame) = isString(*element) ? shareString(*element) : *element;
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
@@ -1189,8 +1190,8 @@ indexStore : {
     const RegisterOperation* r = e->details;
     if (!fits(r, sp, frame)) [[unlikely]]
         goto plain;
-    Value* element = elementOf(r);
-    if (!element) goto plain;
+    Value* element = nullptr;
+    if (!elementOf(r, element)) goto plain;
     const Value* value = r->b.in(frame);
     if (!isString(*value) && !isString(*element)) [[likely]]
         *element = *value;
