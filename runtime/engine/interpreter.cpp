@@ -106,6 +106,13 @@ constexpr int kNoOrder = 2;
     return static_cast<Op>(e->op);
 }
 
+// Where an arithmetic register operation's handler stands in its table: by its operator, and
+// five further for one that pushes a load first or applies a second operator.
+std::size_t arithmeticRow(const DecodedOp& d) {
+    const bool chained = d.details->chainOperator != 0 || d.details->pushesFirst;
+    return static_cast<std::size_t>(d.runOperator - static_cast<int>(Op::Add)) + (chained ? 5 : 0);
+}
+
 // What Arith pushes for a whole-number result: the int, or the float nearest to it when a
 // ToFloat follows.
 [[gnu::always_inline]] inline Value pushedWhole(const RegisterOperation* r, std::int32_t result) {
@@ -478,10 +485,14 @@ void Interpreter::execute() {
     // The handlers of the register operations chosen by their operator: the arithmetic ones by
     // the operator from Add to Mod, the comparisons by the outcomes they hold for (1 to 6; 0 and
     // 7, which the translation never gives, run their first instruction alone).
-    const std::array<void*, 5> arithHandlers = {&&arithAdd, &&arithSub, &&arithMult, &&arithDiv,
-                                                &&arithMod};
-    const std::array<void*, 5> arithStoreHandlers = {
-        &&arithStoreAdd, &&arithStoreSub, &&arithStoreMult, &&arithStoreDiv, &&arithStoreMod};
+    // The arithmetic ones also by whether they push a load first or apply a second operator.
+    const std::array<void*, 10> arithHandlers = {
+        &&arithAdd,      &&arithSub,      &&arithMult,      &&arithDiv,      &&arithMod,
+        &&arithChainAdd, &&arithChainSub, &&arithChainMult, &&arithChainDiv, &&arithChainMod};
+    const std::array<void*, 10> arithStoreHandlers = {
+        &&arithStoreAdd,      &&arithStoreSub,      &&arithStoreMult,     &&arithStoreDiv,
+        &&arithStoreMod,      &&arithStoreChainAdd, &&arithStoreChainSub, &&arithStoreChainMult,
+        &&arithStoreChainDiv, &&arithStoreChainMod};
     const std::array<void*, 8> compareHandlers = {&&plain,    &&compare1, &&compare2, &&compare3,
                                                   &&compare4, &&compare5, &&compare6, &&plain};
     const std::array<void*, 8> compareBranchHandlers = {
@@ -490,9 +501,9 @@ void Interpreter::execute() {
     auto handlerOf = [&](const DecodedOp& d) {
         switch (d.kind) {
             case DecodedKind::Arith:
-                return arithHandlers[d.runOperator - static_cast<int>(Op::Add)];
+                return arithHandlers[arithmeticRow(d)];
             case DecodedKind::ArithStore:
-                return arithStoreHandlers[d.runOperator - static_cast<int>(Op::Add)];
+                return arithStoreHandlers[arithmeticRow(d)];
             case DecodedKind::Compare:
                 return compareHandlers[d.outcomes & 7];
             case DecodedKind::CompareBranch:
@@ -635,7 +646,10 @@ void Interpreter::execute() {
     // Arithmetic on two ints, or on floats (an int meets a float as the float nearest to it,
     // as type agreement makes it); anything else takes the plain path. Each operator has its
     // handler, with the operator as a constant.
-    auto arith = [&](auto op, bool toCell) __attribute__((always_inline))->bool {
+    auto arith = [&](auto op, bool toCell, auto chained) __attribute__((always_inline))->bool {
+        // Without `chained` the translation gave it no load pushed first and no second
+        // operator, and the handler tests for neither.
+        constexpr bool more = decltype(chained)::value;
         const RegisterOperation* r = e->details;
         if (!fits(r, sp, frame) || (!toCell && !leavesRoom(r, frame, end))) [[unlikely]]
             return false;
@@ -645,14 +659,14 @@ void Interpreter::execute() {
         const auto chain = static_cast<Op>(r->chainOperator);
         if (bothInts(a, b)) [[likely]] {
             std::int32_t result = zintra::intArithmetic(op, asInt(a), asInt(b));
-            if (r->chainOperator != 0) {
+            if (more && r->chainOperator != 0) {
                 // An int result meeting no int is converted by the plain path.
                 const Value c = *r->c.in(frame);
                 if (!isInt(c)) return false;
                 result = r->foldsFirst ? intArithmetic(r->chainOperator, asInt(c), result)
                                        : intArithmetic(r->chainOperator, result, asInt(c));
             }
-            if (!pushFirst(r, sp, frame, end)) return false;
+            if (more && !pushFirst(r, sp, frame, end)) return false;
             putResult(*d, toCell ? makeInt(result) : pushedWhole(r, result), toCell);
             sp = byteOffset(frame, r->afterBytes);
             pc = e->onward;
@@ -662,9 +676,9 @@ void Interpreter::execute() {
             // Two chars give a char, which only a store takes here: an Arith goes on past a ToInt
             // that an int result makes needless.
             const bool chars = isChar(a) && isChar(b);
-            if (r->chainOperator != 0 || (chars && !toCell)) return false;
+            if ((more && r->chainOperator != 0) || (chars && !toCell)) return false;
             const std::int32_t result = intArithmetic(op, asWhole(a), asWhole(b));
-            if (!pushFirst(r, sp, frame, end)) return false;
+            if (more && !pushFirst(r, sp, frame, end)) return false;
             const Value whole = toCell ? makeInt(result) : pushedWhole(r, result);
             putResult(*d, chars ? makeChar(low8(result)) : whole, toCell);
             sp = byteOffset(frame, r->afterBytes);
@@ -674,7 +688,7 @@ void Interpreter::execute() {
         if constexpr (decltype(op)::value == Op::Mod) return false;
         if (!isNumber(a) || !isNumber(b)) return false;
         float result = floatArithmetic(op, asNumber(a), asNumber(b));
-        if (r->chainOperator != 0) {
+        if (more && r->chainOperator != 0) {
             // The second operator meets a float result: an int or a float, never Mod.
             const Value c = *r->c.in(frame);
             if (chain == Op::Mod || !isNumber(c)) return false;
@@ -682,7 +696,7 @@ void Interpreter::execute() {
             result = r->foldsFirst ? floatArithmetic(chain, y, result)
                                    : floatArithmetic(chain, result, y);
         }
-        if (!pushFirst(r, sp, frame, end)) return false;
+        if (more && !pushFirst(r, sp, frame, end)) return false;
         putResult(*d, makeFloat(result), toCell);
         sp = byteOffset(frame, r->afterBytes);
         pc = e->otherOnward;
@@ -1320,34 +1334,64 @@ compareBranch6:
     if (compareWith(OutcomesConstant<6>{}, true)) goto next;
     goto plain;
 arithAdd:
-    if (arith(OperatorConstant<Op::Add>{}, false)) goto next;
+    if (arith(OperatorConstant<Op::Add>{}, false, std::bool_constant<false>{})) goto next;
     goto plain;
 arithSub:
-    if (arith(OperatorConstant<Op::Sub>{}, false)) goto next;
+    if (arith(OperatorConstant<Op::Sub>{}, false, std::bool_constant<false>{})) goto next;
     goto plain;
 arithMult:
-    if (arith(OperatorConstant<Op::Mult>{}, false)) goto next;
+    if (arith(OperatorConstant<Op::Mult>{}, false, std::bool_constant<false>{})) goto next;
     goto plain;
 arithDiv:
-    if (arith(OperatorConstant<Op::Div>{}, false)) goto next;
+    if (arith(OperatorConstant<Op::Div>{}, false, std::bool_constant<false>{})) goto next;
     goto plain;
 arithMod:
-    if (arith(OperatorConstant<Op::Mod>{}, false)) goto next;
+    if (arith(OperatorConstant<Op::Mod>{}, false, std::bool_constant<false>{})) goto next;
     goto plain;
 arithStoreAdd:
-    if (arith(OperatorConstant<Op::Add>{}, true)) goto next;
+    if (arith(OperatorConstant<Op::Add>{}, true, std::bool_constant<false>{})) goto next;
     goto plain;
 arithStoreSub:
-    if (arith(OperatorConstant<Op::Sub>{}, true)) goto next;
+    if (arith(OperatorConstant<Op::Sub>{}, true, std::bool_constant<false>{})) goto next;
     goto plain;
 arithStoreMult:
-    if (arith(OperatorConstant<Op::Mult>{}, true)) goto next;
+    if (arith(OperatorConstant<Op::Mult>{}, true, std::bool_constant<false>{})) goto next;
     goto plain;
 arithStoreDiv:
-    if (arith(OperatorConstant<Op::Div>{}, true)) goto next;
+    if (arith(OperatorConstant<Op::Div>{}, true, std::bool_constant<false>{})) goto next;
     goto plain;
 arithStoreMod:
-    if (arith(OperatorConstant<Op::Mod>{}, true)) goto next;
+    if (arith(OperatorConstant<Op::Mod>{}, true, std::bool_constant<false>{})) goto next;
+    goto plain;
+arithChainAdd:
+    if (arith(OperatorConstant<Op::Add>{}, false, std::bool_constant<true>{})) goto next;
+    goto plain;
+arithChainSub:
+    if (arith(OperatorConstant<Op::Sub>{}, false, std::bool_constant<true>{})) goto next;
+    goto plain;
+arithChainMult:
+    if (arith(OperatorConstant<Op::Mult>{}, false, std::bool_constant<true>{})) goto next;
+    goto plain;
+arithChainDiv:
+    if (arith(OperatorConstant<Op::Div>{}, false, std::bool_constant<true>{})) goto next;
+    goto plain;
+arithChainMod:
+    if (arith(OperatorConstant<Op::Mod>{}, false, std::bool_constant<true>{})) goto next;
+    goto plain;
+arithStoreChainAdd:
+    if (arith(OperatorConstant<Op::Add>{}, true, std::bool_constant<true>{})) goto next;
+    goto plain;
+arithStoreChainSub:
+    if (arith(OperatorConstant<Op::Sub>{}, true, std::bool_constant<true>{})) goto next;
+    goto plain;
+arithStoreChainMult:
+    if (arith(OperatorConstant<Op::Mult>{}, true, std::bool_constant<true>{})) goto next;
+    goto plain;
+arithStoreChainDiv:
+    if (arith(OperatorConstant<Op::Div>{}, true, std::bool_constant<true>{})) goto next;
+    goto plain;
+arithStoreChainMod:
+    if (arith(OperatorConstant<Op::Mod>{}, true, std::bool_constant<true>{})) goto next;
     goto plain;
 
 stopped:
