@@ -139,6 +139,11 @@ class Translator {
     bool load(std::uint32_t at, std::int32_t height, Place& place);
     bool cell(const DecodedOp& d, std::int32_t below, Place& place) const;
     bool popsAfter(std::uint32_t at) const { return is(m_ops[at], Op::Pop); }
+    // A JmpZ or JmpNZ whose target lies in the code.
+    bool isBranch(const DecodedOp& d) const {
+        return (is(d, Op::JmpZ) || is(d, Op::JmpNZ)) &&
+               static_cast<std::uint32_t>(d.operand) < m_ops.size() - 1;
+    }
     std::uint32_t past(std::uint32_t at) const { return pastJump(m_ops, at); }
     // The constant a load at `at` pushes, one for each address: the reserved room is never
     // outgrown, so no Place moves.
@@ -225,8 +230,7 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
     r.a = operands[0];
     r.b = operands[1];
     d.runOperator = op.op;
-    const bool branches = (is(then, Op::JmpZ) || is(then, Op::JmpNZ)) &&
-                          static_cast<std::uint32_t>(then.operand) < m_ops.size() - 1;
+    const bool branches = isBranch(then);
     if (isLogic(op.op)) {
         // && and || of two conditions, tested at once: JmpZ goes on when it holds.
         if (!branches || r.pushesFirst) return;
@@ -248,10 +252,23 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
         finish(d, r, DecodedKind::Compare, height, base + 1, op.next);
         return;
     }
-    // A second operator on the result: one that folds it into the value pushed first, or one
-    // with a load on its right.
+    // The result compared with a load, and a branch on it: i * i <= n.
     std::uint32_t rest = op.next;
     Place right;
+    if (!r.pushesFirst && load(rest, height, right)) {
+        const DecodedOp& comparison = m_ops[m_ops[rest].next];
+        const DecodedOp& branch = m_ops[comparison.next];
+        if (isPlain(comparison) && isComparison(comparison.op) && isBranch(branch)) {
+            r.c = right;
+            d.outcomes = outcomesOf(comparison.op);
+            r.branchOutcomes = is(branch, Op::JmpNZ) ? d.outcomes ^ 0b111 : d.outcomes;
+            finish(d, r, DecodedKind::ArithBranch, height, base, branch.next);
+            d.otherOnward = past(static_cast<std::uint32_t>(branch.operand));
+            return;
+        }
+    }
+    // A second operator on the result: one that folds it into the value pushed first, or one
+    // with a load on its right.
     if (r.pushesFirst && isPlainArithmetic(m_ops[rest])) {
         r.chainOperator = m_ops[rest].op;
         r.c = r.pushed;

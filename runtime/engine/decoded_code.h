@@ -27,6 +27,7 @@ enum class DecodedKind : std::uint8_t {
     ArithStore,     // [load], a, b, Add..Mod, [load, Add..Mod], SetL or SetG z, Pop
     Compare,        // [load], a, b, Eq..GTE, the int 1 or 0 pushed
     CompareBranch,  // [load], a, b, Eq..GTE, JmpZ or JmpNZ t
+    ArithBranch,    // a, b, Add..Mod, load c, Eq..GTE, JmpZ or JmpNZ t: (a op b) against c
     LogicBranch,    // a, b, And or Or, JmpZ or JmpNZ t
     Move,           // a, SetL or SetG z, Pop
     Step,           // IncLA/DecLA/IncLB/DecLB/IncGA/DecGA/IncGB/DecGB z, Pop
@@ -65,7 +66,7 @@ struct RegisterOperation {
     Place a;  // the left operand; the index of IndexLoad and IndexStore; Return's value
     Place b;  // the right operand; the value IndexStore stores; where IndexLoad's element goes
     Place d;  // where the result goes; Move's and Step's cell; the array's cell 0 of an index
-    // CompareBranch: the outcomes for which it goes on to `onward` rather than to
+    // CompareBranch and ArithBranch: the outcomes for which it goes on to `onward` rather than to
     // `otherOnward`. LogicBranch: 1 when it goes on to `onward` if the condition holds, 0 if
     // it does not.
     std::uint8_t branchOutcomes = 0;
@@ -93,7 +94,7 @@ struct RegisterOperation {
     std::int32_t first = 0;
     std::int32_t limit = 0;
     Place pushed;  // what pushesFirst pushes
-    Place c;       // the other operand of chainOperator
+    Place c;       // the other operand of chainOperator; what ArithBranch compares with
 };
 
 // One entry for every code address: 32 bytes, two to a cache line.

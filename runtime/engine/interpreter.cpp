@@ -493,6 +493,8 @@ void Interpreter::execute() {
         &&arithStoreAdd,      &&arithStoreSub,      &&arithStoreMult,     &&arithStoreDiv,
         &&arithStoreMod,      &&arithStoreChainAdd, &&arithStoreChainSub, &&arithStoreChainMult,
         &&arithStoreChainDiv, &&arithStoreChainMod};
+    const std::array<void*, 5> arithBranchHandlers = {
+        &&arithBranchAdd, &&arithBranchSub, &&arithBranchMult, &&arithBranchDiv, &&arithBranchMod};
     const std::array<void*, 8> compareHandlers = {&&plain,    &&compare1, &&compare2, &&compare3,
                                                   &&compare4, &&compare5, &&compare6, &&plain};
     const std::array<void*, 8> compareBranchHandlers = {
@@ -504,6 +506,8 @@ void Interpreter::execute() {
                 return arithHandlers[arithmeticRow(d)];
             case DecodedKind::ArithStore:
                 return arithStoreHandlers[arithmeticRow(d)];
+            case DecodedKind::ArithBranch:
+                return arithBranchHandlers[d.runOperator - static_cast<int>(Op::Add)];
             case DecodedKind::Compare:
                 return compareHandlers[d.outcomes & 7];
             case DecodedKind::CompareBranch:
@@ -517,7 +521,8 @@ void Interpreter::execute() {
     for (std::size_t kind = 0; kind < kindHandlers.size(); ++kind) {
         const auto k = static_cast<DecodedKind>(kind);
         const bool byOperator = k == DecodedKind::Arith || k == DecodedKind::ArithStore ||
-                                k == DecodedKind::Compare || k == DecodedKind::CompareBranch;
+                                k == DecodedKind::ArithBranch || k == DecodedKind::Compare ||
+                                k == DecodedKind::CompareBranch;
         if ((kindHandlers[kind] == nullptr) != byOperator) handlerTableFault(kind);
     }
     for (std::size_t at = 0; at < entries; ++at)
@@ -718,6 +723,33 @@ void Interpreter::execute() {
         // A character against a character or a code, as text scans compare them.
         if (!bothWhole(a, b)) return false;
         order = orderOf(asWhole(a), asWhole(b));
+        return true;
+    };
+    // The result of a op b compared with c, never pushed, and the branch on it. An int result
+    // meets a float c as the float nearest to it, as type agreement makes it.
+    auto arithBranch = [&](auto op) __attribute__((always_inline))->bool {
+        const RegisterOperation* r = e->details;
+        if (!fits(r, sp, frame)) [[unlikely]]
+            return false;
+        const Value a = *r->a.in(frame);
+        const Value b = *r->b.in(frame);
+        const Value c = *r->c.in(frame);
+        int order = 0;
+        if (bothInts(a, b)) [[likely]] {
+            const std::int32_t result = zintra::intArithmetic(op, asInt(a), asInt(b));
+            if (isInt(c))
+                order = orderOf(result, asInt(c));
+            else if (isFloat(c))
+                order = floatOrder(static_cast<float>(result), asFloat(c));
+            else
+                return false;
+        } else {
+            if constexpr (decltype(op)::value == Op::Mod) return false;
+            if (!isNumber(a) || !isNumber(b) || !isNumber(c)) return false;
+            order = floatOrder(floatArithmetic(op, asNumber(a), asNumber(b)), asNumber(c));
+        }
+        sp = byteOffset(frame, r->afterBytes);
+        pc = holds(r->branchOutcomes, order) ? e->onward : e->otherOnward;
         return true;
     };
     // A comparison (Compare pushes 1 or 0, CompareBranch goes on by it) for the outcomes it
@@ -1297,6 +1329,21 @@ appendInt : {
     goto next;
 }
 
+arithBranchAdd:
+    if (arithBranch(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+arithBranchSub:
+    if (arithBranch(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+arithBranchMult:
+    if (arithBranch(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+arithBranchDiv:
+    if (arithBranch(OperatorConstant<Op::Div>{})) goto next;
+    goto plain;
+arithBranchMod:
+    if (arithBranch(OperatorConstant<Op::Mod>{})) goto next;
+    goto plain;
 compare1:
     if (compareWith(OutcomesConstant<1>{}, false)) goto next;
     goto plain;

@@ -32,6 +32,7 @@ const std::map<std::string, DecodedKind> kTranslatedKinds = {
     {"ArithStore", DecodedKind::ArithStore},
     {"Compare", DecodedKind::Compare},
     {"CompareBranch", DecodedKind::CompareBranch},
+    {"ArithBranch", DecodedKind::ArithBranch},
     {"LogicBranch", DecodedKind::LogicBranch},
     {"Move", DecodedKind::Move},
     {"Step", DecodedKind::Step},
