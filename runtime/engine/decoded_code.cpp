@@ -248,6 +248,17 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
             d.otherOnward = past(static_cast<std::uint32_t>(then.operand));
             return;
         }
+        // The last comparison of a condition joined by && or || and the branch on it: the truth
+        // of what comes before lies below its operands.
+        const DecodedOp& branch = m_ops[then.next];
+        if (!r.pushesFirst && base >= 1 && isPlain(then) && isLogic(then.op) && isBranch(branch)) {
+            r.c = frameSlot(base - 1);
+            r.chainOperator = then.op;
+            r.branchOutcomes = is(branch, Op::JmpZ) ? 1 : 0;
+            finish(d, r, DecodedKind::CompareLogicBranch, height, base - 1, branch.next);
+            d.otherOnward = past(static_cast<std::uint32_t>(branch.operand));
+            return;
+        }
         r.d = frameSlot(base);
         finish(d, r, DecodedKind::Compare, height, base + 1, op.next);
         return;

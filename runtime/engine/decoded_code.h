@@ -23,18 +23,19 @@ enum class DecodedKind : std::uint8_t {
     // translation found it (the room its frame was made with covers what it pushes) and the
     // operands have the types of the fast case; anything else runs the first instruction alone,
     // so the effect is always that of the instructions one by one.
-    Arith,          // [load], a, b, Add..Mod, [load, Add..Mod], the result pushed [ToFloat]
-    ArithStore,     // [load], a, b, Add..Mod, [load, Add..Mod], SetL or SetG z, Pop
-    Compare,        // [load], a, b, Eq..GTE, the int 1 or 0 pushed
-    CompareBranch,  // [load], a, b, Eq..GTE, JmpZ or JmpNZ t
-    ArithBranch,    // a, b, Add..Mod, load c, Eq..GTE, JmpZ or JmpNZ t: (a op b) against c
-    LogicBranch,    // a, b, And or Or, JmpZ or JmpNZ t
-    Move,           // a, SetL or SetG z, Pop
-    Step,           // IncLA/DecLA/IncLB/DecLB/IncGA/DecGA/IncGB/DecGB z, Pop
-    IndexLoad,      // index, Array, GetL or GetG z, the element pushed
-    IndexStore,     // index, value, SwapTEXT, Array, SetL or SetG z, Pop
-    Return,         // a, SetRet (or SetRet0 alone), then PopN p, UnLink, Ret n
-    Push,           // a load pushed alone, [ToInt..ToString]: a call's argument, a built-in's
+    Arith,               // [load], a, b, Add..Mod, [load, Add..Mod], the result pushed [ToFloat]
+    ArithStore,          // [load], a, b, Add..Mod, [load, Add..Mod], SetL or SetG z, Pop
+    Compare,             // [load], a, b, Eq..GTE, the int 1 or 0 pushed
+    CompareBranch,       // [load], a, b, Eq..GTE, JmpZ or JmpNZ t
+    ArithBranch,         // a, b, Add..Mod, load c, Eq..GTE, JmpZ or JmpNZ t: (a op b) against c
+    LogicBranch,         // a, b, And or Or, JmpZ or JmpNZ t
+    CompareLogicBranch,  // c below, [load], a, b, Eq..GTE, And or Or, JmpZ or JmpNZ t
+    Move,                // a, SetL or SetG z, Pop
+    Step,                // IncLA/DecLA/IncLB/DecLB/IncGA/DecGA/IncGB/DecGB z, Pop
+    IndexLoad,           // index, Array, GetL or GetG z, the element pushed
+    IndexStore,          // index, value, SwapTEXT, Array, SetL or SetG z, Pop
+    Return,              // a, SetRet (or SetRet0 alone), then PopN p, UnLink, Ret n
+    Push,                // a load pushed alone, [ToInt..ToString]: a call's argument, a built-in's
     // Instruction pairs that keep their own handlers.
     CallLink,       // Call t, where t holds Link n
     AppendLiteral,  // CString k, Add: appends the literal without a temporary copy
@@ -67,15 +68,15 @@ struct RegisterOperation {
     Place b;  // the right operand; the value IndexStore stores; where IndexLoad's element goes
     Place d;  // where the result goes; Move's and Step's cell; the array's cell 0 of an index
     // CompareBranch and ArithBranch: the outcomes for which it goes on to `onward` rather than to
-    // `otherOnward`. LogicBranch: 1 when it goes on to `onward` if the condition holds, 0 if
-    // it does not.
+    // `otherOnward`. LogicBranch and CompareLogicBranch: 1 when it goes on to `onward` if the
+    // condition holds, 0 if it does not.
     std::uint8_t branchOutcomes = 0;
     // Arith, ArithStore, Compare, CompareBranch: a load pushed first, before the two operands
     // (the `s` of `s + i * j`), which stays on the stack below the result.
     bool pushesFirst = false;
     // Arith and ArithStore: a second operator applied to the result, with the load `c` on its
     // right (i * j % 7), or with foldsFirst the value pushed first on its left (s + i * j),
-    // whose slot the result then takes.
+    // whose slot the result then takes. CompareLogicBranch: And or Or, with the truth in `c`.
     std::uint8_t chainOperator = 0;
     bool foldsFirst = false;
     // Move and Return: the value is a temporary the operation consumes, so it moves rather
@@ -94,7 +95,9 @@ struct RegisterOperation {
     std::int32_t first = 0;
     std::int32_t limit = 0;
     Place pushed;  // what pushesFirst pushes
-    Place c;       // the other operand of chainOperator; what ArithBranch compares with
+    // The other operand of chainOperator; what ArithBranch compares with; the truth that
+    // CompareLogicBranch joins.
+    Place c;
 };
 
 // One entry for every code address: 32 bytes, two to a cache line.

@@ -439,6 +439,7 @@ void Interpreter::execute() {
     setRun(DecodedKind::Truncated, &&truncated);
     setRun(DecodedKind::End, &&codeEnd);
     setRun(DecodedKind::LogicBranch, &&logicBranch);
+    setRun(DecodedKind::CompareLogicBranch, &&compareLogicBranch);
     setRun(DecodedKind::Move, &&move);
     setRun(DecodedKind::Step, &&stepCellOp);
     setRun(DecodedKind::IndexLoad, &&indexLoad);
@@ -1173,6 +1174,23 @@ swap:
     // The register operations. Each fast case below has exactly the effect of its instructions
     // run one by one; anything else (a string where the case takes none, a type it does not
     // take, a stack that is not as the translation found it) goes to `plain`.
+compareLogicBranch : {
+    // A comparison joined by And or Or to the truth below it, an int as a comparison leaves it;
+    // anything else, or a string to compare, takes the instructions.
+    const RegisterOperation* r = e->details;
+    if (!fits(r, sp, frame)) [[unlikely]]
+        goto plain;
+    const Value before = *r->c.in(frame);
+    int order = 0;
+    if (!isInt(before) || !orderOfOperands(r, order)) goto plain;
+    const bool last = holds(e->outcomes, order);
+    const bool truth = r->chainOperator == static_cast<std::uint8_t>(Op::And)
+                           ? asInt(before) != 0 && last
+                           : asInt(before) != 0 || last;
+    sp = byteOffset(frame, r->afterBytes);
+    pc = truth == (r->branchOutcomes != 0) ? e->onward : e->otherOnward;
+    goto next;
+}
 logicBranch : {
     // Two ints, as comparisons leave them; anything else takes And or Or alone.
     const RegisterOperation* r = e->details;

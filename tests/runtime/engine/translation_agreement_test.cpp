@@ -34,6 +34,7 @@ const std::map<std::string, DecodedKind> kTranslatedKinds = {
     {"CompareBranch", DecodedKind::CompareBranch},
     {"ArithBranch", DecodedKind::ArithBranch},
     {"LogicBranch", DecodedKind::LogicBranch},
+    {"CompareLogicBranch", DecodedKind::CompareLogicBranch},
     {"Move", DecodedKind::Move},
     {"Step", DecodedKind::Step},
     {"IndexLoad", DecodedKind::IndexLoad},
