@@ -134,6 +134,7 @@ class Translator {
 
     void translate(std::uint32_t at, std::int32_t height);
     void translatePush(std::uint32_t at, std::int32_t height);
+    void joinTest(std::uint32_t at);
 
   private:
     bool load(std::uint32_t at, std::int32_t height, Place& place);
@@ -481,6 +482,29 @@ void Translator::translatePush(std::uint32_t at, std::int32_t height) {
     finish(d, r, DecodedKind::Push, height, height + 1, onward);
 }
 
+// A step that goes on to the test of two loads, as a loop's i++ goes on to its i < n: both in
+// one operation. Once every address is translated, so that the test, wherever it lies, is.
+void Translator::joinTest(std::uint32_t at) {
+    DecodedOp& d = m_ops[at];
+    if (d.kind != DecodedKind::Step) return;
+    const std::uint32_t testAt = d.onward;
+    const DecodedOp& test = m_ops[testAt];
+    if (test.kind != DecodedKind::CompareBranch) return;
+    const RegisterOperation step = m_operations[d.operation];
+    RegisterOperation r = m_operations[test.operation];
+    // The test's operands are loads: it pops nothing, and stands at the step's height.
+    if (r.pushesFirst || r.topBytes != r.afterBytes || r.topBytes != step.topBytes) return;
+    r.d = step.d;
+    r.delta = step.delta;
+    r.first = static_cast<std::int32_t>(testAt);
+    d.kind = DecodedKind::StepBranch;
+    d.outcomes = test.outcomes;
+    d.onward = test.onward;
+    d.otherOnward = test.otherOnward;
+    d.operation = static_cast<std::uint32_t>(m_operations.size());
+    m_operations.push_back(r);
+}
+
 // Whether an entry holds the opcode, run alone or as the first of a register operation.
 bool holds(const DecodedOp& d, Op op) {
     return (d.kind < DecodedKind::Undefined || d.kind > DecodedKind::End) &&
@@ -566,6 +590,8 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::
                 translator.translate(at, heights[at]);
                 translator.translatePush(at, heights[at]);
             }
+        for (std::uint32_t at = 0; at < size; ++at)
+            translator.joinTest(at);
         for (std::uint32_t at = 0; at < size; ++at)
             joinPairs(ops, decoded.operations, at);
     }

@@ -32,6 +32,7 @@ enum class DecodedKind : std::uint8_t {
     CompareLogicBranch,  // c below, [load], a, b, Eq..GTE, And or Or, JmpZ or JmpNZ t
     Move,                // a, SetL or SetG z, Pop
     Step,                // IncLA/DecLA/IncLB/DecLB/IncGA/DecGA/IncGB/DecGB z, Pop
+    StepBranch,          // a Step, then the CompareBranch of two loads it goes on to: i++, i < n
     IndexLoad,           // index, Array, GetL or GetG z, the element pushed
     IndexStore,          // index, value, SwapTEXT, Array, SetL or SetG z, Pop
     Return,              // a, SetRet (or SetRet0 alone), then PopN p, UnLink, Ret n
@@ -91,7 +92,8 @@ struct RegisterOperation {
     std::int32_t count = 0;
     // IndexLoad and IndexStore: the array's first cell as its instruction names it and the
     // number of cells an index may reach from cell 0 (the globals, or the frame's height).
-    // CallLink: the room the callee's frame needs, as its Link's entry says.
+    // CallLink: the room the callee's frame needs, as its Link's entry says. StepBranch: the
+    // address of the test (first), where it goes on when the test takes other than two ints.
     std::int32_t first = 0;
     std::int32_t limit = 0;
     Place pushed;  // what pushesFirst pushes

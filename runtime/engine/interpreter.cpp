@@ -439,6 +439,7 @@ void Interpreter::execute() {
     setRun(DecodedKind::Truncated, &&truncated);
     setRun(DecodedKind::End, &&codeEnd);
     setRun(DecodedKind::LogicBranch, &&logicBranch);
+    setRun(DecodedKind::StepBranch, &&stepBranch);
     setRun(DecodedKind::CompareLogicBranch, &&compareLogicBranch);
     setRun(DecodedKind::Move, &&move);
     setRun(DecodedKind::Step, &&stepCellOp);
@@ -1237,6 +1238,27 @@ stepCellOp : {
     else
         goto plain;
     pc = e->onward;
+    goto next;
+}
+stepBranch : {
+    // The step, then the test: of two ints at once; anything else goes on to the test's own
+    // operation, the step done.
+    const RegisterOperation* r = e->details;
+    if (!fits(r, sp, frame)) [[unlikely]]
+        goto plain;
+    Value* cell = r->d.in(frame);
+    if (isInt(*cell)) [[likely]]
+        *cell = makeInt(wrapAdd(asInt(*cell), r->delta));
+    else if (isChar(*cell))
+        *cell = makeChar(low8(asChar(*cell) + r->delta));
+    else
+        goto plain;
+    const Value a = *r->a.in(frame);
+    const Value b = *r->b.in(frame);
+    if (bothInts(a, b)) [[likely]]
+        pc = holds(r->branchOutcomes, orderOf(asInt(a), asInt(b))) ? e->onward : e->otherOnward;
+    else
+        pc = static_cast<std::uint32_t>(r->first);
     goto next;
 }
 indexLoad : {

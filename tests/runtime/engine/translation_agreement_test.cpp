@@ -37,6 +37,7 @@ const std::map<std::string, DecodedKind> kTranslatedKinds = {
     {"CompareLogicBranch", DecodedKind::CompareLogicBranch},
     {"Move", DecodedKind::Move},
     {"Step", DecodedKind::Step},
+    {"StepBranch", DecodedKind::StepBranch},
     {"IndexLoad", DecodedKind::IndexLoad},
     {"IndexStore", DecodedKind::IndexStore},
     {"Return", DecodedKind::Return},
