@@ -482,23 +482,39 @@ void Translator::translatePush(std::uint32_t at, std::int32_t height) {
     finish(d, r, DecodedKind::Push, height, height + 1, onward);
 }
 
-// A step that goes on to the test of two loads, as a loop's i++ goes on to its i < n: both in
+// A step that goes on to the test of two loads, as a loop's i++ goes on to its i < n, or a
+// store of arithmetic that goes on to a test of the cell it stored (j = j + i, j < n): both in
 // one operation. Once every address is translated, so that the test, wherever it lies, is.
 void Translator::joinTest(std::uint32_t at) {
     DecodedOp& d = m_ops[at];
-    if (d.kind != DecodedKind::Step) return;
+    if (d.kind != DecodedKind::Step && d.kind != DecodedKind::ArithStore) return;
     const std::uint32_t testAt = d.onward;
     const DecodedOp& test = m_ops[testAt];
     if (test.kind != DecodedKind::CompareBranch) return;
-    const RegisterOperation step = m_operations[d.operation];
-    RegisterOperation r = m_operations[test.operation];
-    // The test's operands are loads: it pops nothing, and stands at the step's height.
-    if (r.pushesFirst || r.topBytes != r.afterBytes || r.topBytes != step.topBytes) return;
-    r.d = step.d;
-    r.delta = step.delta;
+    const RegisterOperation first = m_operations[d.operation];
+    const RegisterOperation& second = m_operations[test.operation];
+    // The test's operands are loads: it pops nothing, and stands where the first leaves the
+    // stack.
+    if (second.pushesFirst || second.topBytes != second.afterBytes ||
+        second.topBytes != first.afterBytes)
+        return;
+    RegisterOperation r;
+    if (d.kind == DecodedKind::Step) {
+        r = second;
+        r.d = first.d;
+        r.delta = first.delta;
+        d.kind = DecodedKind::StepBranch;
+    } else {
+        // The cell stored is the test's left side; the result is compared as it is stored.
+        if (first.pushesFirst || first.chainOperator != 0 || second.a.offset != first.d.offset ||
+            second.a.frameMask != first.d.frameMask)
+            return;
+        r = first;
+        r.c = second.b;
+        r.branchOutcomes = second.branchOutcomes;
+        d.kind = DecodedKind::ArithStoreBranch;
+    }
     r.first = static_cast<std::int32_t>(testAt);
-    d.kind = DecodedKind::StepBranch;
-    d.outcomes = test.outcomes;
     d.onward = test.onward;
     d.otherOnward = test.otherOnward;
     d.operation = static_cast<std::uint32_t>(m_operations.size());

@@ -33,10 +33,11 @@ enum class DecodedKind : std::uint8_t {
     Move,                // a, SetL or SetG z, Pop
     Step,                // IncLA/DecLA/IncLB/DecLB/IncGA/DecGA/IncGB/DecGB z, Pop
     StepBranch,          // a Step, then the CompareBranch of two loads it goes on to: i++, i < n
-    IndexLoad,           // index, Array, GetL or GetG z, the element pushed
-    IndexStore,          // index, value, SwapTEXT, Array, SetL or SetG z, Pop
-    Return,              // a, SetRet (or SetRet0 alone), then PopN p, UnLink, Ret n
-    Push,                // a load pushed alone, [ToInt..ToString]: a call's argument, a built-in's
+    ArithStoreBranch,  // an ArithStore to z, then a CompareBranch of z and a load: j = j + i, j < n
+    IndexLoad,         // index, Array, GetL or GetG z, the element pushed
+    IndexStore,        // index, value, SwapTEXT, Array, SetL or SetG z, Pop
+    Return,            // a, SetRet (or SetRet0 alone), then PopN p, UnLink, Ret n
+    Push,              // a load pushed alone, [ToInt..ToString]: a call's argument, a built-in's
     // Instruction pairs that keep their own handlers.
     CallLink,       // Call t, where t holds Link n
     AppendLiteral,  // CString k, Add: appends the literal without a temporary copy
@@ -92,13 +93,14 @@ struct RegisterOperation {
     std::int32_t count = 0;
     // IndexLoad and IndexStore: the array's first cell as its instruction names it and the
     // number of cells an index may reach from cell 0 (the globals, or the frame's height).
-    // CallLink: the room the callee's frame needs, as its Link's entry says. StepBranch: the
-    // address of the test (first), where it goes on when the test takes other than two ints.
+    // CallLink: the room the callee's frame needs, as its Link's entry says. StepBranch and
+    // ArithStoreBranch: the address of the test (first), where it goes on when the test takes
+    // other than two ints.
     std::int32_t first = 0;
     std::int32_t limit = 0;
     Place pushed;  // what pushesFirst pushes
-    // The other operand of chainOperator; what ArithBranch compares with; the truth that
-    // CompareLogicBranch joins.
+    // The other operand of chainOperator; what ArithBranch and ArithStoreBranch compare with;
+    // the truth that CompareLogicBranch joins.
     Place c;
 };
 

@@ -497,6 +497,9 @@ void Interpreter::execute() {
         &&arithStoreChainDiv, &&arithStoreChainMod};
     const std::array<void*, 5> arithBranchHandlers = {
         &&arithBranchAdd, &&arithBranchSub, &&arithBranchMult, &&arithBranchDiv, &&arithBranchMod};
+    const std::array<void*, 5> arithStoreBranchHandlers = {
+        &&arithStoreBranchAdd, &&arithStoreBranchSub, &&arithStoreBranchMult, &&arithStoreBranchDiv,
+        &&arithStoreBranchMod};
     const std::array<void*, 8> compareHandlers = {&&plain,    &&compare1, &&compare2, &&compare3,
                                                   &&compare4, &&compare5, &&compare6, &&plain};
     const std::array<void*, 8> compareBranchHandlers = {
@@ -510,6 +513,8 @@ void Interpreter::execute() {
                 return arithStoreHandlers[arithmeticRow(d)];
             case DecodedKind::ArithBranch:
                 return arithBranchHandlers[d.runOperator - static_cast<int>(Op::Add)];
+            case DecodedKind::ArithStoreBranch:
+                return arithStoreBranchHandlers[d.runOperator - static_cast<int>(Op::Add)];
             case DecodedKind::Compare:
                 return compareHandlers[d.outcomes & 7];
             case DecodedKind::CompareBranch:
@@ -523,7 +528,8 @@ void Interpreter::execute() {
     for (std::size_t kind = 0; kind < kindHandlers.size(); ++kind) {
         const auto k = static_cast<DecodedKind>(kind);
         const bool byOperator = k == DecodedKind::Arith || k == DecodedKind::ArithStore ||
-                                k == DecodedKind::ArithBranch || k == DecodedKind::Compare ||
+                                k == DecodedKind::ArithBranch ||
+                                k == DecodedKind::ArithStoreBranch || k == DecodedKind::Compare ||
                                 k == DecodedKind::CompareBranch;
         if ((kindHandlers[kind] == nullptr) != byOperator) handlerTableFault(kind);
     }
@@ -752,6 +758,34 @@ void Interpreter::execute() {
         }
         sp = byteOffset(frame, r->afterBytes);
         pc = holds(r->branchOutcomes, order) ? e->onward : e->otherOnward;
+        return true;
+    };
+    // ArithStore, then the test of the cell it stored: an int result against an int at once;
+    // a float result goes on to the test's own operation.
+    auto arithStoreBranch = [&](auto op) __attribute__((always_inline))->bool {
+        const RegisterOperation* r = e->details;
+        if (!fits(r, sp, frame)) [[unlikely]]
+            return false;
+        const Value a = *r->a.in(frame);
+        const Value b = *r->b.in(frame);
+        Value* d = r->d.in(frame);
+        if (bothInts(a, b)) [[likely]] {
+            const std::int32_t result = zintra::intArithmetic(op, asInt(a), asInt(b));
+            putResult(*d, makeInt(result), true);
+            sp = byteOffset(frame, r->afterBytes);
+            const Value c = *r->c.in(frame);
+            if (!isInt(c)) [[unlikely]]
+                pc = static_cast<std::uint32_t>(r->first);
+            else
+                pc = holds(r->branchOutcomes, orderOf(result, asInt(c))) ? e->onward
+                                                                         : e->otherOnward;
+            return true;
+        }
+        if constexpr (decltype(op)::value == Op::Mod) return false;
+        if (!isNumber(a) || !isNumber(b)) return false;
+        putResult(*d, makeFloat(floatArithmetic(op, asNumber(a), asNumber(b))), true);
+        sp = byteOffset(frame, r->afterBytes);
+        pc = static_cast<std::uint32_t>(r->first);
         return true;
     };
     // A comparison (Compare pushes 1 or 0, CompareBranch goes on by it) for the outcomes it
@@ -1383,6 +1417,21 @@ arithBranchDiv:
     goto plain;
 arithBranchMod:
     if (arithBranch(OperatorConstant<Op::Mod>{})) goto next;
+    goto plain;
+arithStoreBranchAdd:
+    if (arithStoreBranch(OperatorConstant<Op::Add>{})) goto next;
+    goto plain;
+arithStoreBranchSub:
+    if (arithStoreBranch(OperatorConstant<Op::Sub>{})) goto next;
+    goto plain;
+arithStoreBranchMult:
+    if (arithStoreBranch(OperatorConstant<Op::Mult>{})) goto next;
+    goto plain;
+arithStoreBranchDiv:
+    if (arithStoreBranch(OperatorConstant<Op::Div>{})) goto next;
+    goto plain;
+arithStoreBranchMod:
+    if (arithStoreBranch(OperatorConstant<Op::Mod>{})) goto next;
     goto plain;
 compare1:
     if (compareWith(OutcomesConstant<1>{}, false)) goto next;

@@ -48,9 +48,12 @@ TEST(DecodedCode, TranslatesWhereTheHeightIsKnownAndKeepsEveryAddressDecodable) 
     EXPECT_EQ(ops[8].kind, DecodedKind::CompareBranch);
     EXPECT_EQ(values(decoded.operationAt(8).topBytes), 2);
     EXPECT_EQ(ops[13].kind, DecodedKind::CompareBranch);
-    EXPECT_EQ(ops[17].kind, DecodedKind::ArithStore);
+    // The store and the loop's test of the cell it stored: one operation.
+    EXPECT_EQ(ops[17].kind, DecodedKind::ArithStoreBranch);
     EXPECT_EQ(ops[17].runOperator, static_cast<std::uint8_t>(Op::Mod));
-    EXPECT_EQ(ops[17].onward, 5u) << "the loop's Jmp is passed over";
+    EXPECT_EQ(decoded.operationAt(17).first, 5) << "the loop's Jmp is passed over";
+    EXPECT_EQ(ops[17].onward, 17u);
+    EXPECT_EQ(ops[17].otherOnward, 33u);
     EXPECT_EQ(ops[29].kind, plain(Op::Pop));  // a jump may land on the Pop alone
     EXPECT_EQ(ops[0].kind, DecodedKind::Push);  // followed by no operator: pushed alone
     EXPECT_EQ(decoded.operationAt(0).delta, -1) << "no conversion follows";

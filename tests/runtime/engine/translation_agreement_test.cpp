@@ -38,6 +38,7 @@ const std::map<std::string, DecodedKind> kTranslatedKinds = {
     {"Move", DecodedKind::Move},
     {"Step", DecodedKind::Step},
     {"StepBranch", DecodedKind::StepBranch},
+    {"ArithStoreBranch", DecodedKind::ArithStoreBranch},
     {"IndexLoad", DecodedKind::IndexLoad},
     {"IndexStore", DecodedKind::IndexStore},
     {"Return", DecodedKind::Return},
