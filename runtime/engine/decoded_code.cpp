@@ -264,10 +264,14 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
         finish(d, r, DecodedKind::Compare, height, base + 1, op.next);
         return;
     }
+    // A load after the operator may name only a local the operation leaves as it is: below
+    // the slot of its result (and of the value it pushes first), where plain instructions would
+    // read what the operation wrote.
+    const std::int32_t untouched = std::min(base, height);
     // The result compared with a load, and a branch on it: i * i <= n.
     std::uint32_t rest = op.next;
     Place right;
-    if (!r.pushesFirst && load(rest, height, right)) {
+    if (!r.pushesFirst && load(rest, untouched, right)) {
         const DecodedOp& comparison = m_ops[m_ops[rest].next];
         const DecodedOp& branch = m_ops[comparison.next];
         if (isPlain(comparison) && isComparison(comparison.op) && isBranch(branch)) {
@@ -288,7 +292,7 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
         r.pushesFirst = false;
         --base;
         rest = m_ops[rest].next;
-    } else if (load(rest, height, right) && isPlainArithmetic(m_ops[m_ops[rest].next])) {
+    } else if (load(rest, untouched, right) && isPlainArithmetic(m_ops[m_ops[rest].next])) {
         r.chainOperator = m_ops[m_ops[rest].next].op;
         r.c = right;
         rest = m_ops[m_ops[rest].next].next;

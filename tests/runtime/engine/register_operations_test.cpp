@@ -533,5 +533,26 @@ TEST(RegisterOperations, AFloatConstantResultStoredIntoALocal) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 12u) << "only the global's string is left";
 }
 
+// An operation whose operands are temporaries leaves its result where the first of them lay; a
+// load of that slot after the operator reads the result, not the operand it replaced. (The
+// conversions keep the loads before them from joining the operation.)
+TEST(RegisterOperations, ALoadAfterTheOperatorReadsTheResultInTheOperandsSlot) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int, 2);
+    const int skip = a.newLabel();
+    a.op(Op::CInt, 5).op(Op::CInt, 7).op(Op::CInt, 1).op(Op::ToString).op(Op::ToInt);
+    a.op(Op::Add).op(Op::GetL, 1).op(Op::Add);  // (7 + 1) + slot 1, which holds the 8
+    a.op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::CInt, 7).op(Op::CInt, 1).op(Op::ToString).op(Op::ToInt);
+    a.op(Op::Add).op(Op::GetL, 1).op(Op::GT).jump(Op::JmpZ, skip);  // 8 > 8 does not hold
+    a.op(Op::CInt, 1).op(Op::SetG, 1).op(Op::Pop);
+    a.bind(skip).op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "int 16");
+    EXPECT_EQ(h.global(1), "int 0");
+}
+
 }  // namespace
 }  // namespace zintra::test
+
