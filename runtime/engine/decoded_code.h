@@ -33,11 +33,11 @@ enum class DecodedKind : std::uint8_t {
     Move,                // a, SetL or SetG z, Pop
     Step,                // IncLA/DecLA/IncLB/DecLB/IncGA/DecGA/IncGB/DecGB z, Pop
     StepBranch,          // a Step, then the CompareBranch of two loads it goes on to: i++, i < n
-    ArithStoreBranch,  // an ArithStore to z, then a CompareBranch of z and a load: j = j + i, j < n
-    IndexLoad,         // index, Array, GetL or GetG z, the element pushed
-    IndexStore,        // index, value, SwapTEXT, Array, SetL or SetG z, Pop
-    Return,            // a, SetRet (or SetRet0 alone), then PopN p, UnLink, Ret n
-    Push,              // a load pushed alone, [ToInt..ToString]: a call's argument, a built-in's
+    ArithStoreBranch,    // an ArithStore to z, then the CompareBranch of z it goes on to
+    IndexLoad,           // index, Array, GetL or GetG z, the element pushed
+    IndexStore,          // index, value, SwapTEXT, Array, SetL or SetG z, Pop
+    Return,              // a, SetRet (or SetRet0 alone), then PopN p, UnLink, Ret n
+    Push,                // a load pushed alone, [ToInt..ToString]: a call's argument, a built-in's
     // Instruction pairs that keep their own handlers.
     CallLink,       // Call t, where t holds Link n
     AppendLiteral,  // CString k, Add: appends the literal without a temporary copy
@@ -119,11 +119,11 @@ struct DecodedOp {
     // load instead of an index into the table.
     const RegisterOperation* details = nullptr;
     // Where a register operation or pair goes on: the address after the instructions it stands
-    // for (Arith: with an int result, past a ToInt that follows). otherOnward: where
-    // CompareBranch goes when its test fails, where Arith goes with a float result (past a
-    // ToFloat). Kept here: the next address is on the loop's critical path, and a load through
-    // `details` would lengthen it. A plain Link's onward is the room its function's frame needs
-    // (the greatest height its code reaches above the frame), 0 when not known.
+    // for (Arith: with an int result, past a ToInt that follows). otherOnward: where an
+    // operation that branches goes when its test fails, where Arith goes with a float result
+    // (past a ToFloat). Kept here: the next address is on the loop's critical path, and a load
+    // through `details` would lengthen it. A plain Link's onward is the room its function's frame
+    // needs (the greatest height its code reaches above the frame), 0 when not known.
     std::uint32_t onward = 0;
     std::uint32_t otherOnward = 0;
 };

@@ -151,12 +151,16 @@ StepForm stepForm(Op op) {
     return static_cast<std::int8_t>(i & 0xFF);
 }
 
-// Increment or decrement of a cell: int wraps at 32 bits, char at 8; other types stay.
-void stepCell(Value& cell, std::int32_t delta) {
-    if (isInt(cell))
+// Increment or decrement of a cell: int wraps at 32 bits, char at 8; false for any other type,
+// which stays as it is.
+[[gnu::always_inline]] inline bool stepWhole(Value& cell, std::int32_t delta) {
+    if (isInt(cell)) [[likely]] {
         cell = makeInt(wrapAdd(asInt(cell), delta));
-    else if (isChar(cell))
-        cell = makeChar(low8(asChar(cell) + delta));
+        return true;
+    }
+    if (!isChar(cell)) return false;
+    cell = makeChar(low8(asChar(cell) + delta));
+    return true;
 }
 
 // An operator known when the interpreter is compiled.
@@ -202,6 +206,11 @@ constexpr std::size_t index(DecodedKind kind) {
 constexpr std::size_t index(Op op) {
     return static_cast<std::size_t>(op);
 }
+
+// The register operations whose handler their operator picks, not their kind alone.
+constexpr std::array kByOperator = {DecodedKind::Arith,       DecodedKind::ArithStore,
+                                    DecodedKind::ArithBranch, DecodedKind::ArithStoreBranch,
+                                    DecodedKind::Compare,     DecodedKind::CompareBranch};
 
 // A decoded kind with no handler, or with two: a fault of this build, never of an applet.
 [[noreturn, gnu::cold]] void handlerTableFault(std::size_t kind) {
@@ -484,10 +493,11 @@ void Interpreter::execute() {
         cannotDecode();
         return;
     }
-    // The handlers of the register operations chosen by their operator: the arithmetic ones by
-    // the operator from Add to Mod, the comparisons by the outcomes they hold for (1 to 6; 0 and
-    // 7, which the translation never gives, run their first instruction alone).
-    // The arithmetic ones also by whether they push a load first or apply a second operator.
+    // The handlers of the register operations chosen by their operator (kByOperator): the
+    // arithmetic ones by the operator from Add to Mod (and Arith and ArithStore by whether they
+    // push a load first or apply a second operator), the comparisons by the outcomes they hold
+    // for (1 to 6; 0 and 7, which the translation never gives, run their first instruction
+    // alone).
     const std::array<void*, 10> arithHandlers = {
         &&arithAdd,      &&arithSub,      &&arithMult,      &&arithDiv,      &&arithMod,
         &&arithChainAdd, &&arithChainSub, &&arithChainMult, &&arithChainDiv, &&arithChainMod};
@@ -526,11 +536,8 @@ void Interpreter::execute() {
     // Every kind has exactly one way to its handler: a kind added to the decoder and forgotten
     // here stops the first run of any applet, not the first applet that happens to use it.
     for (std::size_t kind = 0; kind < kindHandlers.size(); ++kind) {
-        const auto k = static_cast<DecodedKind>(kind);
-        const bool byOperator = k == DecodedKind::Arith || k == DecodedKind::ArithStore ||
-                                k == DecodedKind::ArithBranch ||
-                                k == DecodedKind::ArithStoreBranch || k == DecodedKind::Compare ||
-                                k == DecodedKind::CompareBranch;
+        const bool byOperator =
+            std::ranges::find(kByOperator, static_cast<DecodedKind>(kind)) != kByOperator.end();
         if ((kindHandlers[kind] == nullptr) != byOperator) handlerTableFault(kind);
     }
     for (std::size_t at = 0; at < entries; ++at)
@@ -967,9 +974,9 @@ stepOpK : {
     if (!room(1)) goto next;
     Value* cell = form.global ? globalCell() : frameCell();
     if (!cell) goto next;
-    if (form.after) stepCell(*cell, form.delta);
+    if (form.after) stepWhole(*cell, form.delta);
     pushCopy(*cell);
-    if (!form.after) stepCell(*cell, form.delta);
+    if (!form.after) stepWhole(*cell, form.delta);
     goto next;
 }
 
@@ -1264,13 +1271,7 @@ stepCellOp : {
     const RegisterOperation* r = e->details;
     if (!fits(r, sp, frame)) [[unlikely]]
         goto plain;
-    Value* cell = r->d.in(frame);
-    if (isInt(*cell)) [[likely]]
-        *cell = makeInt(wrapAdd(asInt(*cell), r->delta));
-    else if (isChar(*cell))
-        *cell = makeChar(low8(asChar(*cell) + r->delta));
-    else
-        goto plain;
+    if (!stepWhole(*r->d.in(frame), r->delta)) goto plain;
     pc = e->onward;
     goto next;
 }
@@ -1280,13 +1281,7 @@ stepBranch : {
     const RegisterOperation* r = e->details;
     if (!fits(r, sp, frame)) [[unlikely]]
         goto plain;
-    Value* cell = r->d.in(frame);
-    if (isInt(*cell)) [[likely]]
-        *cell = makeInt(wrapAdd(asInt(*cell), r->delta));
-    else if (isChar(*cell))
-        *cell = makeChar(low8(asChar(*cell) + r->delta));
-    else
-        goto plain;
+    if (!stepWhole(*r->d.in(frame), r->delta)) goto plain;
     const Value a = *r->a.in(frame);
     const Value b = *r->b.in(frame);
     if (bothInts(a, b)) [[likely]]
