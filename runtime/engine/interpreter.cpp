@@ -200,6 +200,37 @@ template <std::uint8_t outcomes>
     return (a > b) - (a < b);
 }
 
+// The order of two Values as a register comparison takes them: two ints; two numbers (an int
+// meets a float as the float nearest to it, as type agreement makes it); a character against a
+// character or a code, as text scans compare them. False for anything else.
+[[gnu::always_inline]] inline bool orderOfValues(const Value& a, const Value& b, int& order) {
+    if (isInt(a) && isInt(b)) [[likely]] {
+        order = orderOf(asInt(a), asInt(b));
+        return true;
+    }
+    if (isNumber(a) && isNumber(b)) {
+        order = floatOrder(asNumber(a), asNumber(b));
+        return true;
+    }
+    if (!bothWhole(a, b)) return false;
+    order = orderOf(asWhole(a), asWhole(b));
+    return true;
+}
+
+// The result of a op b in the fast cases of ArithBranch and ArithStoreBranch: an int of two
+// ints, a float of two numbers (no Mod, which is an error on floats); false for anything else.
+template <class Operator>
+[[gnu::always_inline]] inline bool numberResult(Operator op, const Value& a, const Value& b,
+                                                Value& result) {
+    if (bothInts(a, b)) [[likely]] {
+        result = makeInt(zintra::intArithmetic(op, asInt(a), asInt(b)));
+        return true;
+    }
+    if (Operator::value == Op::Mod || !isNumber(a) || !isNumber(b)) return false;
+    result = makeFloat(floatArithmetic(op, asNumber(a), asNumber(b)));
+    return true;
+}
+
 constexpr std::size_t index(DecodedKind kind) {
     return static_cast<std::size_t>(kind);
 }
@@ -722,47 +753,17 @@ void Interpreter::execute() {
         pc = e->otherOnward;
         return true;
     };
-    // The order of a register comparison's operands (ints, or floats as in arith), or false.
-    auto orderOfOperands = [&](const RegisterOperation* r, int& order)
-        __attribute__((always_inline)) {
-        const Value a = *r->a.in(frame);
-        const Value b = *r->b.in(frame);
-        if (isInt(a) && isInt(b)) [[likely]] {
-            order = orderOf(asInt(a), asInt(b));
-            return true;
-        }
-        if (isNumber(a) && isNumber(b)) {
-            order = floatOrder(asNumber(a), asNumber(b));
-            return true;
-        }
-        // A character against a character or a code, as text scans compare them.
-        if (!bothWhole(a, b)) return false;
-        order = orderOf(asWhole(a), asWhole(b));
-        return true;
-    };
     // The result of a op b compared with c, never pushed, and the branch on it. An int result
     // meets a float c as the float nearest to it, as type agreement makes it.
     auto arithBranch = [&](auto op) __attribute__((always_inline))->bool {
         const RegisterOperation* r = e->details;
         if (!fits(r, sp, frame)) [[unlikely]]
             return false;
-        const Value a = *r->a.in(frame);
-        const Value b = *r->b.in(frame);
-        const Value c = *r->c.in(frame);
+        Value result;
         int order = 0;
-        if (bothInts(a, b)) [[likely]] {
-            const std::int32_t result = zintra::intArithmetic(op, asInt(a), asInt(b));
-            if (isInt(c))
-                order = orderOf(result, asInt(c));
-            else if (isFloat(c))
-                order = floatOrder(static_cast<float>(result), asFloat(c));
-            else
-                return false;
-        } else {
-            if constexpr (decltype(op)::value == Op::Mod) return false;
-            if (!isNumber(a) || !isNumber(b) || !isNumber(c)) return false;
-            order = floatOrder(floatArithmetic(op, asNumber(a), asNumber(b)), asNumber(c));
-        }
+        if (!numberResult(op, *r->a.in(frame), *r->b.in(frame), result) ||
+            !orderOfValues(result, *r->c.in(frame), order))
+            return false;
         sp = byteOffset(frame, r->afterBytes);
         pc = holds(r->branchOutcomes, order) ? e->onward : e->otherOnward;
         return true;
@@ -773,26 +774,16 @@ void Interpreter::execute() {
         const RegisterOperation* r = e->details;
         if (!fits(r, sp, frame)) [[unlikely]]
             return false;
-        const Value a = *r->a.in(frame);
-        const Value b = *r->b.in(frame);
-        Value* d = r->d.in(frame);
-        if (bothInts(a, b)) [[likely]] {
-            const std::int32_t result = zintra::intArithmetic(op, asInt(a), asInt(b));
-            putResult(*d, makeInt(result), true);
-            sp = byteOffset(frame, r->afterBytes);
-            const Value c = *r->c.in(frame);
-            if (!isInt(c)) [[unlikely]]
-                pc = static_cast<std::uint32_t>(r->first);
-            else
-                pc = holds(r->branchOutcomes, orderOf(result, asInt(c))) ? e->onward
-                                                                         : e->otherOnward;
-            return true;
-        }
-        if constexpr (decltype(op)::value == Op::Mod) return false;
-        if (!isNumber(a) || !isNumber(b)) return false;
-        putResult(*d, makeFloat(floatArithmetic(op, asNumber(a), asNumber(b))), true);
+        Value result;
+        if (!numberResult(op, *r->a.in(frame), *r->b.in(frame), result)) return false;
+        putResult(*r->d.in(frame), result, true);
         sp = byteOffset(frame, r->afterBytes);
-        pc = static_cast<std::uint32_t>(r->first);
+        const Value c = *r->c.in(frame);
+        if (isInt(result) && isInt(c)) [[likely]]
+            pc = holds(r->branchOutcomes, orderOf(asInt(result), asInt(c))) ? e->onward
+                                                                            : e->otherOnward;
+        else
+            pc = static_cast<std::uint32_t>(r->first);
         return true;
     };
     // A comparison (Compare pushes 1 or 0, CompareBranch goes on by it) for the outcomes it
@@ -810,7 +801,8 @@ void Interpreter::execute() {
             if (!pushFirst(r, sp, frame, end)) return false;
         } else {
             int order = 0;
-            if (!orderOfOperands(r, order) || !pushFirst(r, sp, frame, end)) {
+            if (!orderOfValues(*r->a.in(frame), *r->b.in(frame), order) ||
+                !pushFirst(r, sp, frame, end)) {
                 // Compare's result takes the lowest temporary's slot.
                 const Value* lowest = branches ? byteOffset(frame, r->afterBytes) : r->d.in(frame);
                 order = stringOrder(r, frame, lowest, sp);
@@ -1224,7 +1216,7 @@ compareLogicBranch : {
         goto plain;
     const Value before = *r->c.in(frame);
     int order = 0;
-    if (!isInt(before) || !orderOfOperands(r, order)) goto plain;
+    if (!isInt(before) || !orderOfValues(*r->a.in(frame), *r->b.in(frame), order)) goto plain;
     const bool last = holds(e->outcomes, order);
     const bool truth = r->chainOperator == static_cast<std::uint8_t>(Op::And)
                            ? asInt(before) != 0 && last
