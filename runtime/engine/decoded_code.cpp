@@ -583,10 +583,13 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::
     ops.resize(size + std::size_t{1});
     for (std::uint32_t at = 0; at <= size; ++at)
         ops[at] = decodeOne(code, at);
-    if (translate) {
-        // The heights come from the code as written, before any successor moves.
-        const StackHeights found = stackHeights(ops);
+    // The heights come from the code as written, before any successor moves.
+    const StackHeights found = translate ? stackHeights(ops) : StackHeights{};
+    if (found.closed) {
         const std::vector<std::int32_t>& heights = found.heights;
+        decoded.landings.resize(ops.size());
+        for (std::uint32_t at = 0; at < size; ++at)
+            decoded.landings[at] = {heights[at], found.frameRoom[at]};
         decoded.mostAtStart = std::max(found.mostAtStart, 0);
         for (std::uint32_t at = 0; at < size; ++at)
             if (is(ops[at], Op::Link))

@@ -19,10 +19,11 @@ enum class DecodedKind : std::uint8_t {
     End,             // the address just past the code
     // Register operations. Each stands for the instructions from its address to `onward` and
     // names its operands as places (a local, a temporary, a global or a constant) instead of
-    // pushing them. Its fast case applies only when the stack is exactly as high as the
-    // translation found it (the room its frame was made with covers what it pushes) and the
-    // operands have the types of the fast case; anything else runs the first instruction alone,
-    // so the effect is always that of the instructions one by one.
+    // pushing them. The stack stands as high as the translation found it wherever one runs (the
+    // code is closed, see decodeCode), and the room its frame was made with covers what it
+    // pushes. Its fast case applies when the operands have the types it takes; anything else
+    // runs the first instruction alone, so the effect is always that of the instructions one by
+    // one.
     Arith,               // [load], a, b, Add..Mod, [load, Add..Mod], the result pushed [ToFloat]
     ArithStore,          // [load], a, b, Add..Mod, [load, Add..Mod], SetL or SetG z, Pop
     Compare,             // [load], a, b, Eq..GTE, the int 1 or 0 pushed
@@ -63,7 +64,7 @@ struct Place {
 // entry, kept apart so that the entries of the plain instructions stay small and the loop's
 // entries share cache lines.
 struct RegisterOperation {
-    // Where the stack top must be and where the top is left: byte offsets from the frame.
+    // Where the stack top stands and where the top is left: byte offsets from the frame.
     std::intptr_t topBytes = 0;
     std::intptr_t afterBytes = 0;
     Place a;  // the left operand; the index of IndexLoad and IndexStore; Return's value
@@ -133,6 +134,14 @@ inline bool isPlain(const DecodedOp& d) {
     return d.kind < DecodedKind::Undefined;
 }
 
+// Where a Ret may land in translated code: the height above the frame the stack stands at
+// there, and the room its function's frame needs. height is -1 where no Ret may land with the
+// register operations still running.
+struct Landing {
+    std::int32_t height = -1;
+    std::int32_t room = 0;
+};
+
 struct DecodedCode {
     // codeSize + 1 entries: every address of the code, even one inside an operand (a jump may
     // land there), and the address just past it.
@@ -143,6 +152,10 @@ struct DecodedCode {
     std::vector<Value> constants;
     // The room the frame of the code from address 0 needs, as a Link's onward says.
     std::int32_t mostAtStart = 0;
+    // By address, when the code is translated: a Ret's return address must be one where the
+    // stack stands as the translation found, which is the only check the register operations
+    // rely on (see decodeCode). Empty otherwise.
+    std::vector<Landing> landings;
 
     const RegisterOperation& operationAt(std::uint32_t at) const {
         return operations[ops[at].operation];
@@ -154,9 +167,12 @@ struct DecodedCode {
 // (except Call, whose return address is the next address, Array, whose successor takes the
 // element offset, and CallBI); and every address whose stack height above the frame the
 // translation can prove (stack_heights.h) becomes a register operation where its instructions
-// form one. The float table (4-byte little-endian entries) gives the float constants; a CFloat
-// whose index lies past it is never translated, nor a global past the cells given. Without
-// translate every entry stays plain: operands and successors only.
+// form one. All of that only when the code is closed: then the stack stands at the proven
+// height wherever a register operation runs, as long as every Ret lands as `landings` says, so
+// that no operation checks the height or the frame's room itself. Code that is not closed (no
+// compiled applet) stays plain. The float table (4-byte little-endian entries) gives the float
+// constants; a CFloat whose index lies past it is never translated, nor a global past the cells
+// given. Without translate every entry stays plain: operands and successors only.
 DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::uint8_t> floatTable,
                        std::span<Value> globals, bool translate);
 

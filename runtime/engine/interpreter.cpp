@@ -75,29 +75,23 @@ constexpr int kNoOrder = 2;
     return reinterpret_cast<Value*>(reinterpret_cast<char*>(from) + bytes);
 }
 
-// Whether the stack stands exactly as high above the frame as a register operation's
-// translation found; if not, the operation runs its first instruction alone. Every frame place
-// it names lies below that height, so no further check of its cells is needed.
-[[gnu::always_inline]] inline bool fits(const RegisterOperation* r, const Value* sp, Value* frame) {
-    return sp == byteOffset(frame, r->topBytes);
-}
-
-// For the operations that leave the stack higher than they found it: whether it has room for
-// what they leave. Only an applet that moves its frames by other means than Call, Link, UnLink
-// and Ret can fail it, since the frame's room was made sure of when it was made.
-[[gnu::always_inline]] inline bool leavesRoom(const RegisterOperation* r, Value* frame,
-                                              const Value* end) {
-    return byteOffset(frame, r->afterBytes) <= end;
+// Where a Ret lands in translated code: as the translation found (the height above the frame,
+// and the frame's room), which every register operation relies on instead of checking the stack
+// itself. Anything else is a frame link or return address that the applet wrote over.
+[[gnu::always_inline]] inline bool landsAsFound(const Landing& landing, const Value* base,
+                                                const Value* sp, const Value* frame,
+                                                const Value* end) {
+    return landing.height >= 0 && frame >= base && sp - frame == landing.height &&
+           end - frame >= landing.room;
 }
 
 // The load some register operations push before their operands; false for a string, which
 // takes the plain path so that its copy is shared.
-[[gnu::always_inline]] inline bool pushFirst(const RegisterOperation* r, Value* sp, Value* frame,
-                                             const Value* end) {
+[[gnu::always_inline]] inline bool pushFirst(const RegisterOperation* r, Value* sp, Value* frame) {
     if (!r->pushesFirst) [[likely]]
         return true;
     const Value* first = r->pushed.in(frame);
-    if (isString(*first) || !leavesRoom(r, frame, end)) return false;
+    if (isString(*first)) return false;
     *sp = *first;
     return true;
 }
@@ -590,7 +584,7 @@ void Interpreter::execute() {
     // No lambda here calls another, nor is one called out of line: a lambda that another
     // captures stays in memory with the references it holds, and the stack top and the frame
     // with it, to be loaded again in every handler. What several of them need is a function
-    // that takes the values (fits, pushFirst, reloadStack, ...).
+    // that takes the values (landsAsFound, pushFirst, reloadStack, ...).
     //
     // The stack as the machine has it after a call that may have moved or changed it.
     auto reload = [&]() __attribute__((always_inline)) {
@@ -680,10 +674,10 @@ void Interpreter::execute() {
         return false;
     };
     // Every frame is made with the room its function's code reaches (as the translation found
-    // it), so that the register operations that do not raise the stack need not check its room
-    // and still never pass a push that would have failed. When the stack cannot grow that far
-    // unseen, the rest of the run goes instruction by instruction, each push checking its own
-    // room, as it would have from the start.
+    // it), so that no register operation need check its room, and none passes a push that
+    // would have failed. When the stack cannot grow that far unseen, the rest of the run goes
+    // instruction by instruction, each push checking its own room, as it would have from the
+    // start.
     bool roomKept = translating;
     auto keepRoom = [&](std::int64_t most) __attribute__((always_inline)) {
         m.m_stackTop = sp;
@@ -702,8 +696,6 @@ void Interpreter::execute() {
         // operator, and the handler tests for neither.
         constexpr bool more = decltype(chained)::value;
         const RegisterOperation* r = e->details;
-        if (!fits(r, sp, frame) || (!toCell && !leavesRoom(r, frame, end))) [[unlikely]]
-            return false;
         const Value a = *r->a.in(frame);
         const Value b = *r->b.in(frame);
         Value* d = r->d.in(frame);
@@ -717,7 +709,7 @@ void Interpreter::execute() {
                 result = r->foldsFirst ? intArithmetic(r->chainOperator, asInt(c), result)
                                        : intArithmetic(r->chainOperator, result, asInt(c));
             }
-            if (more && !pushFirst(r, sp, frame, end)) return false;
+            if (more && !pushFirst(r, sp, frame)) return false;
             putResult(*d, toCell ? makeInt(result) : pushedWhole(r, result), toCell);
             sp = byteOffset(frame, r->afterBytes);
             pc = e->onward;
@@ -729,7 +721,7 @@ void Interpreter::execute() {
             const bool chars = isChar(a) && isChar(b);
             if ((more && r->chainOperator != 0) || (chars && !toCell)) return false;
             const std::int32_t result = intArithmetic(op, asWhole(a), asWhole(b));
-            if (more && !pushFirst(r, sp, frame, end)) return false;
+            if (more && !pushFirst(r, sp, frame)) return false;
             const Value whole = toCell ? makeInt(result) : pushedWhole(r, result);
             putResult(*d, chars ? makeChar(low8(result)) : whole, toCell);
             sp = byteOffset(frame, r->afterBytes);
@@ -747,7 +739,7 @@ void Interpreter::execute() {
             result = r->foldsFirst ? floatArithmetic(chain, y, result)
                                    : floatArithmetic(chain, result, y);
         }
-        if (more && !pushFirst(r, sp, frame, end)) return false;
+        if (more && !pushFirst(r, sp, frame)) return false;
         putResult(*d, makeFloat(result), toCell);
         sp = byteOffset(frame, r->afterBytes);
         pc = e->otherOnward;
@@ -757,8 +749,6 @@ void Interpreter::execute() {
     // meets a float c as the float nearest to it, as type agreement makes it.
     auto arithBranch = [&](auto op) __attribute__((always_inline))->bool {
         const RegisterOperation* r = e->details;
-        if (!fits(r, sp, frame)) [[unlikely]]
-            return false;
         Value result;
         int order = 0;
         if (!numberResult(op, *r->a.in(frame), *r->b.in(frame), result) ||
@@ -772,8 +762,6 @@ void Interpreter::execute() {
     // a float result goes on to the test's own operation.
     auto arithStoreBranch = [&](auto op) __attribute__((always_inline))->bool {
         const RegisterOperation* r = e->details;
-        if (!fits(r, sp, frame)) [[unlikely]]
-            return false;
         Value result;
         if (!numberResult(op, *r->a.in(frame), *r->b.in(frame), result)) return false;
         putResult(*r->d.in(frame), result, true);
@@ -791,18 +779,16 @@ void Interpreter::execute() {
     // else through the order of its operands.
     auto compareWith = [&](auto outcomes, bool branches) __attribute__((always_inline))->bool {
         const RegisterOperation* r = e->details;
-        if (!fits(r, sp, frame) || (!branches && !leavesRoom(r, frame, end))) [[unlikely]]
-            return false;
         const Value a = *r->a.in(frame);
         const Value b = *r->b.in(frame);
         bool truth = false;
         if (bothInts(a, b)) [[likely]] {
             truth = intHolds<decltype(outcomes)::value>(asInt(a), asInt(b));
-            if (!pushFirst(r, sp, frame, end)) return false;
+            if (!pushFirst(r, sp, frame)) return false;
         } else {
             int order = 0;
             if (!orderOfValues(*r->a.in(frame), *r->b.in(frame), order) ||
-                !pushFirst(r, sp, frame, end)) {
+                !pushFirst(r, sp, frame)) {
                 // Compare's result takes the lowest temporary's slot.
                 const Value* lowest = branches ? byteOffset(frame, r->afterBytes) : r->d.in(frame);
                 order = stringOrder(r, frame, lowest, sp);
@@ -828,6 +814,11 @@ void Interpreter::execute() {
     };
 
     if (roomKept && end - frame < m_decoded.mostAtStart) keepRoom(m_decoded.mostAtStart);
+    // Every Ret of a translated run lands where the stack stands as the translation found; one
+    // that does not (its frame link or return address written over) sends the rest of the run
+    // one instruction at a time.
+    const Landing* const landings = m_decoded.landings.data();
+    bool checkLandings = !m_decoded.landings.empty();
 
 next:
     e = ops + pc;
@@ -1145,6 +1136,10 @@ ret : {
     *sp++ = m.m_result;  // room: the return address's slot is free
     if (isString(m.m_result)) m.m_result = makeNone();
     pc = static_cast<std::uint32_t>(asInt(ra));
+    if (checkLandings && !landsAsFound(landings[pc], base, sp, frame, end)) [[unlikely]] {
+        checkLandings = false;
+        runAlone(running, kindHandlers);
+    }
     goto next;
 }
 setRet:
@@ -1207,13 +1202,11 @@ swap:
 
     // The register operations. Each fast case below has exactly the effect of its instructions
     // run one by one; anything else (a string where the case takes none, a type it does not
-    // take, a stack that is not as the translation found it) goes to `plain`.
+    // take) goes to `plain`.
 compareLogicBranch : {
     // A comparison joined by And or Or to the truth below it, an int as a comparison leaves it;
     // anything else, or a string to compare, takes the instructions.
     const RegisterOperation* r = e->details;
-    if (!fits(r, sp, frame)) [[unlikely]]
-        goto plain;
     const Value before = *r->c.in(frame);
     int order = 0;
     if (!isInt(before) || !orderOfValues(*r->a.in(frame), *r->b.in(frame), order)) goto plain;
@@ -1228,8 +1221,6 @@ compareLogicBranch : {
 logicBranch : {
     // Two ints, as comparisons leave them; anything else takes And or Or alone.
     const RegisterOperation* r = e->details;
-    if (!fits(r, sp, frame)) [[unlikely]]
-        goto plain;
     const Value a = *r->a.in(frame);
     const Value b = *r->b.in(frame);
     if (!bothInts(a, b)) goto plain;
@@ -1242,8 +1233,6 @@ logicBranch : {
 }
 move : {
     const RegisterOperation* r = e->details;
-    if (!fits(r, sp, frame)) [[unlikely]]
-        goto plain;
     const Value* from = r->a.in(frame);
     Value* cell = r->d.in(frame);
     if (!isString(*from) && !isString(*cell)) [[likely]] {
@@ -1261,8 +1250,6 @@ move : {
 }
 stepCellOp : {
     const RegisterOperation* r = e->details;
-    if (!fits(r, sp, frame)) [[unlikely]]
-        goto plain;
     if (!stepWhole(*r->d.in(frame), r->delta)) goto plain;
     pc = e->onward;
     goto next;
@@ -1271,8 +1258,6 @@ stepBranch : {
     // The step, then the test: of two ints at once; anything else goes on to the test's own
     // operation, the step done.
     const RegisterOperation* r = e->details;
-    if (!fits(r, sp, frame)) [[unlikely]]
-        goto plain;
     if (!stepWhole(*r->d.in(frame), r->delta)) goto plain;
     const Value a = *r->a.in(frame);
     const Value b = *r->b.in(frame);
@@ -1284,8 +1269,6 @@ stepBranch : {
 }
 indexLoad : {
     const RegisterOperation* r = e->details;
-    if (!fits(r, sp, frame) || !leavesRoom(r, frame, end)) [[unlikely]]
-        goto plain;
     Value* element = nullptr;
     if (!elementOf(r, element)) goto plain;
     *r->b.in(frame) = isString(*element) ? shareString(*element) : *element;
@@ -1295,8 +1278,6 @@ indexLoad : {
 }
 indexStore : {
     const RegisterOperation* r = e->details;
-    if (!fits(r, sp, frame)) [[unlikely]]
-        goto plain;
     Value* element = nullptr;
     if (!elementOf(r, element)) goto plain;
     const Value* value = r->b.in(frame);
@@ -1312,8 +1293,6 @@ push : {
     // A load and the conversion after it, when the conversion has nothing to do or makes a
     // float of an int; any other conversion runs as its instruction.
     const RegisterOperation* r = e->details;
-    if (!fits(r, sp, frame) || !leavesRoom(r, frame, end)) [[unlikely]]
-        goto plain;
     const Value v = *r->a.in(frame);
     if (r->delta < 0 || v.tag == static_cast<Tag>(r->delta)) [[likely]]
         *sp = isString(v) ? shareString(v) : v;
@@ -1329,8 +1308,6 @@ returnOp : {
     // The value goes to the result cell, PopN's Values are released, then UnLink and Ret n run
     // as leave() does, once their frame link and return address are known to be there.
     const RegisterOperation* r = e->details;
-    if (!fits(r, sp, frame)) [[unlikely]]
-        goto plain;
     const std::int64_t n = r->count;
     Value* top = byteOffset(frame, r->afterBytes) - r->delta;
     if (top - base < 2 + n || top[-1].tag != Tag::FrameLink || top[-2].tag != Tag::ReturnAddress)
@@ -1345,6 +1322,10 @@ returnOp : {
     while (sp > top)
         releaseValue(m_pool, *--sp);
     leave(n);
+    if (!landsAsFound(landings[pc], base, sp, frame, end)) [[unlikely]] {
+        checkLandings = false;
+        runAlone(running, kindHandlers);
+    }
     goto next;
 }
 callLink : {

@@ -115,6 +115,15 @@ bool constantCopies(std::span<const DecodedOp> ops, const DecodedOp& d, std::int
     return true;
 }
 
+// Whether the run cannot go on from an instruction whose effect the heights do not follow: it
+// ends there (Halt, or an error the instruction reports) or leaves the frame (Ret, checked where
+// it lands). Any other such instruction (a Call to no Link, a Link reached by a path, a constant
+// after Array, a catalogue row past the catalogue) would go on to code the heights do not know.
+bool endsThePath(const DecodedOp& d) {
+    const Op op = static_cast<Op>(d.op);
+    return op == Op::Halt || op == Op::Ret;
+}
+
 // Where the path goes on after an instruction: its successor and a jump's target.
 int successors(const DecodedOp& d, std::uint32_t codeSize, std::uint32_t (&out)[2]) {
     const Op op = static_cast<Op>(d.op);
@@ -137,7 +146,10 @@ constexpr std::int64_t kMostCopies = std::int64_t{1} << 28;
 class HeightWalker {
   public:
     HeightWalker(std::span<const DecodedOp> ops)
-        : m_ops(ops), m_heights(ops.size(), kUnknownHeight) {}
+        : m_ops(ops),
+          m_heights(ops.size(), kUnknownHeight),
+          m_room(ops.size(), 0),
+          m_walkOf(ops.size(), 0) {}
 
     // Follows one function from its first address; on a conflict, forgets all it found there.
     // Returns the greatest height the function's code reaches, or kUnknownHeight.
@@ -145,7 +157,11 @@ class HeightWalker {
         m_visited.clear();
         m_work.clear();
         m_most = height;
-        if (!reach(entry, height)) return kUnknownHeight;
+        ++m_walk;
+        if (!reach(entry, height)) {
+            m_closed = false;
+            return kUnknownHeight;
+        }
         const auto codeSize = static_cast<std::uint32_t>(m_ops.size() - 1);
         while (!m_work.empty()) {
             const std::uint32_t at = m_work.back();
@@ -158,14 +174,27 @@ class HeightWalker {
             if (constantCopies(m_ops, d, copies, after)) {
                 // Past the copies the height is known again; a declaration too large for any
                 // stack leaves the rest of the function without heights.
-                if (copies > kMostCopies - h) continue;
+                if (copies > kMostCopies - h) {
+                    m_closed = false;
+                    continue;
+                }
                 if (!reach(after, h + static_cast<std::int32_t>(copies))) return forget();
                 continue;
             }
             int takes = 0;
             int leaves = 0;
-            if (!stackEffect(m_ops, d, takes, leaves)) continue;
+            if (!stackEffect(m_ops, d, takes, leaves)) {
+                if (!endsThePath(d)) m_closed = false;
+                continue;
+            }
             if (h < takes) return forget();
+            if (static_cast<Op>(d.op) == Op::UnLink) {
+                // Past UnLink the frame is the caller's, which the heights do not follow: only
+                // the Ret that leaves at once.
+                const DecodedOp& then = m_ops[d.next];
+                if (!isPlain(then) || static_cast<Op>(then.op) != Op::Ret) m_closed = false;
+                continue;
+            }
             std::uint32_t next[2] = {};
             const int count = successors(d, codeSize, next);
             // A jump tests and pops its condition before it goes either way.
@@ -173,10 +202,14 @@ class HeightWalker {
             for (int i = 0; i < count; ++i)
                 if (!reach(next[i], onward)) return forget();
         }
+        for (const std::uint32_t at : m_visited)
+            m_room[at] = m_most;
         return m_most;
     }
 
     std::vector<std::int32_t> heights() { return std::move(m_heights); }
+    std::vector<std::int32_t> room() { return std::move(m_room); }
+    bool closed() const { return m_closed; }
 
   private:
     bool reach(std::uint32_t at, std::int32_t height) {
@@ -184,23 +217,31 @@ class HeightWalker {
         if (at >= m_ops.size() - 1) return true;  // the instruction there reports it
         if (m_heights[at] == kUnknownHeight) {
             m_heights[at] = height;
+            m_walkOf[at] = m_walk;
             m_visited.push_back(at);
             m_work.push_back(at);
             return true;
         }
+        // Code another function's walk followed counts for that one's room alone.
+        if (m_walkOf[at] != m_walk) m_closed = false;
         return m_heights[at] == height;
     }
     std::int32_t forget() {
         for (const std::uint32_t at : m_visited)
             m_heights[at] = kUnknownHeight;
+        m_closed = false;
         return kUnknownHeight;
     }
 
     std::span<const DecodedOp> m_ops;
     std::vector<std::int32_t> m_heights;
+    std::vector<std::int32_t> m_room;
+    std::vector<std::int32_t> m_walkOf;  // the walk that first reached each address
     std::vector<std::uint32_t> m_visited;
     std::vector<std::uint32_t> m_work;
     std::int32_t m_most = 0;
+    std::int32_t m_walk = 0;
+    bool m_closed = true;
 };
 
 }  // namespace
@@ -224,6 +265,8 @@ StackHeights stackHeights(std::span<const DecodedOp> ops) {
         found.mostOfFrame[t] = walker.walk(ops[t].next, ops[t].operand + 2);
     }
     found.heights = walker.heights();
+    found.frameRoom = walker.room();
+    found.closed = walker.closed() && found.mostAtStart != kUnknownHeight;
     return found;
 }
 

@@ -11,6 +11,7 @@ RunOutcome Harness::run(const AppletAssembler& applet, std::size_t valuePoolLimi
 
 RunOutcome Harness::runBytes(const std::vector<std::uint8_t>& bytes, std::size_t valuePoolLimit) {
     machine = std::make_unique<Machine>(host, handlers, valuePoolLimit);
+    machine->setTranslation(translated);
     const LoadResult loaded = machine->load(bytes);
     EXPECT_EQ(loaded, LoadResult::Loaded);
     return machine->run();

@@ -16,6 +16,7 @@ struct Harness {
     RecordingHost host;
     HandlerTable handlers = makeEngineHandlerTable();
     std::unique_ptr<Machine> machine;
+    bool translated = true;  // false runs every instruction alone
 
     // Loads the applet's bytes into a fresh machine (no value pool limit unless given) and runs.
     RunOutcome run(const AppletAssembler& applet, std::size_t valuePoolLimit = 0);

@@ -54,7 +54,7 @@ TEST(DecodedCode, TranslatesWhereTheHeightIsKnownAndKeepsEveryAddressDecodable) 
     EXPECT_EQ(decoded.operationAt(17).first, 5) << "the loop's Jmp is passed over";
     EXPECT_EQ(ops[17].onward, 17u);
     EXPECT_EQ(ops[17].otherOnward, 33u);
-    EXPECT_EQ(ops[29].kind, plain(Op::Pop));  // a jump may land on the Pop alone
+    EXPECT_EQ(ops[29].kind, plain(Op::Pop));    // a jump may land on the Pop alone
     EXPECT_EQ(ops[0].kind, DecodedKind::Push);  // followed by no operator: pushed alone
     EXPECT_EQ(decoded.operationAt(0).delta, -1) << "no conversion follows";
     EXPECT_EQ(ops[1].kind, plain(Op::CInt)) << "inside CInt's operand, byte 0 is CInt";
@@ -99,6 +99,110 @@ TEST(DecodedCode, JumpChainsAreFollowedOnlyThroughGoodTargets) {
     EXPECT_EQ(ops[0].operand, 9);
     EXPECT_EQ(ops[3].operand, 9);
     EXPECT_EQ(ops[13].operand, 10) << "the Jmp with the bad target must report it itself";
+}
+
+// Code is translated only when it is closed: every path ends at Halt, a Ret or an error, with
+// one height at every address and no code two functions share.
+TEST(DecodedCode, OnlyClosedCodeIsTranslated) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> code;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"a function called and left",
+         {39, 0, 5,  // 0: Call 5
+          44,        // 3: Pop
+          48,        // 4: Halt
+          46, 0,     // 5: Link 0
+          43,        // 7: SetRet0
+          47,        // 8: UnLink
+          41, 0},    // 9: Ret 0
+         true},
+        {"a Call to no Link",
+         {39, 0, 4,       // 0: Call 4
+          48,             // 3: Halt
+          0, 0, 0, 0, 1,  // 4: CInt 1
+          41, 0},         // 9: Ret 0
+         false},
+        {"a Link a path runs into",
+         {0, 0, 0, 0, 1,  // 0: CInt 1
+          46, 1,          // 5: Link 1
+          48},            // 7: Halt
+         false},
+        {"a constant after Array, as many copies as a sum",
+         {0, 0, 0, 0, 1,  // 0: CInt 1
+          0, 0, 0, 0, 1,  // 5: CInt 1
+          21,             // 10: Add
+          12,             // 11: Array
+          0, 0, 0, 0, 0,  // 12: CInt 0
+          48},            // 17: Halt
+         false},
+        {"a local array declared",
+         {0, 0, 0, 0, 3,  // 0: CInt 3
+          12,             // 5: Array
+          0, 0, 0, 0, 0,  // 6: CInt 0
+          48},            // 11: Halt
+         true},
+        {"UnLink followed by other than Ret",
+         {39, 0, 5,       // 0: Call 5
+          44,             // 3: Pop
+          48,             // 4: Halt
+          46, 0,          // 5: Link 0
+          43,             // 7: SetRet0
+          47,             // 8: UnLink
+          0, 0, 0, 0, 1,  // 9: CInt 1
+          41, 0},         // 14: Ret 0
+         false},
+        {"code two functions share",
+         {39, 0, 9,   // 0: Call 9
+          44,         // 3: Pop
+          39, 0, 14,  // 4: Call 14
+          44,         // 7: Pop
+          48,         // 8: Halt
+          46, 0,      // 9: Link 0
+          36, 0, 19,  // 11: Jmp 19
+          46, 0,      // 14: Link 0
+          36, 0, 19,  // 16: Jmp 19
+          43,         // 19: SetRet0
+          47,         // 20: UnLink
+          41, 0},     // 21: Ret 0
+         false},
+        {"a built-in past the catalogue",
+         {40, 255,  // 0: CallBI 255
+          44,       // 2: Pop
+          48},      // 3: Halt
+         false},
+    };
+    for (const Case& c : cases) {
+        const DecodedCode decoded = decodeCode(c.code, {}, {}, true);
+        EXPECT_EQ(!decoded.landings.empty(), c.closed) << c.name;
+        if (!c.closed) {
+            EXPECT_TRUE(std::all_of(decoded.ops.begin(), decoded.ops.end(),
+                                    [](const DecodedOp& d) { return d.kind <= DecodedKind::End; }))
+                << c.name << ": code that is not closed stays plain";
+        }
+    }
+}
+
+// A Ret that takes fewer arguments than its Link counted lands where the stack stands higher
+// than the translation found: the rest of the run goes one instruction at a time, as the run
+// without translation does.
+TEST(RegisterOperations, ARetThatLandsOffTheHeightsRunsOnAlone) {
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int);
+    const int function = a.newLabel();
+    // The argument stays under the result, where the translation put the result.
+    a.op(Op::CInt, 7).jump(Op::Call, function);
+    a.op(Op::CInt, 1).op(Op::Add).op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
+    a.bind(function).op(Op::Link, 1).op(Op::GetL, 0).op(Op::CInt, 10).op(Op::Mult);
+    a.op(Op::SetRet).op(Op::UnLink).op(Op::Ret, 0);
+    for (const bool translated : {true, false}) {
+        Harness h;
+        h.translated = translated;
+        EXPECT_EQ(h.run(a), RunOutcome::Halted) << translated;
+        EXPECT_EQ(h.global(0), "int 71") << translated;
+    }
 }
 
 TEST(DecodedCode, ARegisterOperationGoesOnPastAJumpThatFollowsIt) {
@@ -555,4 +659,3 @@ TEST(RegisterOperations, ALoadAfterTheOperatorReadsTheResultInTheOperandsSlot) {
 
 }  // namespace
 }  // namespace zintra::test
-

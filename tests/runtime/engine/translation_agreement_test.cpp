@@ -74,6 +74,7 @@ std::string outcomeName(RunOutcome outcome) {
 struct RunResult {
     std::string ending;              // as the .out file writes it
     std::vector<DecodedOp> decoded;  // the code as the run decoded it
+    bool closed = false;             // whether the decoding found the code closed
     std::uint64_t fallbacks = 0;
 };
 
@@ -92,11 +93,9 @@ RunResult runApplet(const std::vector<std::uint8_t>& bytes, bool translated,
         ending += "message " + message + "\n";
     for (const Value& cell : machine.globals())
         ending += "global " + describe(cell) + "\n";
-    return {ending,
-            decodeCode(machine.applet().code(), machine.applet().floatTable(), machine.globals(),
-                       translated)
-                .ops,
-            machine.fallbacks()};
+    DecodedCode decoded = decodeCode(machine.applet().code(), machine.applet().floatTable(),
+                                     machine.globals(), translated);
+    return {ending, std::move(decoded.ops), !decoded.landings.empty(), machine.fallbacks()};
 }
 
 // The kinds the "// reaches:" lines name, with the least count of each.
@@ -153,6 +152,7 @@ TEST_P(ProgramFixture, TranslatedAndPlainRunsEndAsExpected) {
 
     const RunResult translated = runApplet(bytes, true);
     EXPECT_EQ(translated.ending, expected) << "translated into register operations";
+    EXPECT_TRUE(translated.closed) << "the compiler wrote code whose stack heights are not closed";
     for (const auto& [kind, least] : reachedKinds(source))
         EXPECT_GE(std::count_if(translated.decoded.begin(), translated.decoded.end(),
                                 [&](const DecodedOp& d) { return d.kind == kind; }),
