@@ -132,12 +132,18 @@ class Translator {
         m_constants.push_back(makeInt(0));
     }
 
+    bool translateElements(DecodedOp& d, std::uint32_t at, std::int32_t height);
     void translate(std::uint32_t at, std::int32_t height);
     void translatePush(std::uint32_t at, std::int32_t height);
     void joinTest(std::uint32_t at);
 
   private:
     bool load(std::uint32_t at, std::int32_t height, Place& place);
+    bool elementLoad(std::uint32_t at, std::int32_t height, Place& index, ElementOf& element,
+                     std::uint32_t& after);
+    bool arrayAccess(std::uint32_t at, std::int32_t below, ElementOf& element,
+                     std::uint32_t& after) const;
+
     bool cell(const DecodedOp& d, std::int32_t below, Place& place) const;
     bool popsAfter(std::uint32_t at) const { return is(m_ops[at], Op::Pop); }
     // A JmpZ or JmpNZ whose target lies in the code.
@@ -161,7 +167,7 @@ class Translator {
     void translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_t height,
                          std::int32_t after, std::uint32_t from);
     void binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op, const Place (&operands)[2],
-                std::int32_t base, std::int32_t height);
+                std::int32_t base, std::int32_t height, std::uint8_t elements = 0);
     void finish(DecodedOp& d, RegisterOperation& r, DecodedKind kind, std::int32_t height,
                 std::int32_t after, std::uint32_t onward);
 
@@ -195,6 +201,36 @@ bool Translator::load(std::uint32_t at, std::int32_t height, Place& place) {
     return false;
 }
 
+// The array that `Array, GetL or GetG z` at `at` takes an element of, and where the instructions
+// go on. A local array's element must lie below `below`, where the stack stands once Array has
+// taken the index.
+bool Translator::arrayAccess(std::uint32_t at, std::int32_t below, ElementOf& element,
+                             std::uint32_t& after) const {
+    if (!is(m_ops[at], Op::Array)) return false;
+    const DecodedOp& access = m_ops[m_ops[at].next];
+    element.first = access.operand;
+    if (is(access, Op::GetL)) {
+        element.array = frameSlot(0);
+        element.limit = below;
+    } else if (is(access, Op::GetG) && !m_globals.empty()) {
+        element.array = fixedCell(m_globals.data());
+        element.limit = static_cast<std::int32_t>(m_globals.size());
+    } else {
+        return false;
+    }
+    after = access.next;
+    return true;
+}
+
+// An element pushed by `index, Array, GetL or GetG z` with the index a load of a place below
+// `height`: the index's place, the array, and where the instructions go on.
+bool Translator::elementLoad(std::uint32_t at, std::int32_t height, Place& index,
+                             ElementOf& element, std::uint32_t& after) {
+    const DecodedOp& d = m_ops[at];
+    return (is(d, Op::GetL) || is(d, Op::GetG) || is(d, Op::CInt)) && load(at, height, index) &&
+           arrayAccess(d.next, height, element, after);
+}
+
 // The cell a GetL, SetL, GetG, SetG or step names: a local below `below`, or a global.
 bool Translator::cell(const DecodedOp& d, std::int32_t below, Place& place) const {
     const Op op = static_cast<Op>(d.op);
@@ -226,10 +262,12 @@ void Translator::finish(DecodedOp& d, RegisterOperation& r, DecodedKind kind, st
 // An operator with its two operands; the result is pushed at `base`, stored into a cell, or
 // decides a branch.
 void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
-                        const Place (&operands)[2], std::int32_t base, std::int32_t height) {
+                        const Place (&operands)[2], std::int32_t base, std::int32_t height,
+                        std::uint8_t elements) {
     const DecodedOp& then = m_ops[op.next];
     r.a = operands[0];
     r.b = operands[1];
+    r.elements = elements;
     d.runOperator = op.op;
     const bool branches = isBranch(then);
     if (isLogic(op.op)) {
@@ -348,6 +386,60 @@ void Translator::translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_
     r.delta = popped;
     r.count = ret.operand;
     finish(d, r, DecodedKind::Return, height, after, 0);
+}
+
+// An operator whose operands include an element of an array, indexed by a load (a[j] < a[i],
+// len[j] + 1) or by the temporary on top of the stack (c + grid[y * w + x]); the other operand a
+// load or a temporary. False when the instructions from `at` are no such operation.
+bool Translator::translateElements(DecodedOp& d, std::uint32_t at, std::int32_t height) {
+    struct Operand {
+        Place place;  // the value, or an element's index
+        ElementOf array;
+        bool element = false;
+    };
+    // What the operator may take: up to two temporaries on top of the stack, then the loads.
+    Operand operands[4];
+    std::int32_t count = 0;
+    for (std::int32_t slot = std::max(0, height - 2); slot < height; ++slot)
+        operands[count++].place = frameSlot(slot);
+    const std::int32_t temporaries = count;
+    std::uint32_t p = at;
+    std::int32_t below = height;  // the locals a load may name
+    std::uint32_t after = 0;
+    if (count > 0 && arrayAccess(at, height - 1, operands[count - 1].array, after)) {
+        // The index on top: Array takes it and the element takes its slot.
+        operands[count - 1].element = true;
+        below = height - 1;
+        p = after;
+    }
+    while (count - temporaries < 2) {
+        Operand& o = operands[count];
+        if (elementLoad(p, below, o.place, o.array, after)) {
+            o.element = true;
+            p = after;
+        } else if (load(p, below, o.place)) {
+            p = m_ops[p].next;
+        } else {
+            break;
+        }
+        ++count;
+    }
+    const DecodedOp& op = m_ops[p];
+    if (count < 2 || op.kind >= DecodedKind::Undefined ||
+        !(isArithmetic(op.op) || isComparison(op.op)))
+        return false;
+    const Operand& left = operands[count - 2];
+    const Operand& right = operands[count - 1];
+    if (!left.element && !right.element) return false;
+    RegisterOperation r;
+    r.elementA = left.array;
+    r.elementB = right.array;
+    const auto elements =
+        static_cast<std::uint8_t>((left.element ? 1 : 0) | (right.element ? 2 : 0));
+    // The temporaries the operator takes; its result goes to the lowest one's slot.
+    const std::int32_t taken = std::max(0, temporaries - (count - 2));
+    binary(d, r, op, {left.place, right.place}, height - taken, height, elements);
+    return d.kind > DecodedKind::End;
 }
 
 void Translator::translate(std::uint32_t at, std::int32_t height) {
@@ -500,7 +592,7 @@ void Translator::joinTest(std::uint32_t at) {
     // The test's operands are loads: it pops nothing, and stands where the first leaves the
     // stack.
     if (second.pushesFirst || second.topBytes != second.afterBytes ||
-        second.topBytes != first.afterBytes)
+        second.topBytes != first.afterBytes || first.elements != 0 || second.elements != 0)
         return;
     RegisterOperation r;
     if (d.kind == DecodedKind::Step) {
@@ -608,11 +700,20 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::
                 d.next = pastJump(ops, d.next);
         }
         Translator translator(ops, decoded.operations, floatTable, globals, decoded.constants);
-        for (std::uint32_t at = 0; at < size; ++at)
-            if (heights[at] != kUnknownHeight) {
-                translator.translate(at, heights[at]);
-                translator.translatePush(at, heights[at]);
-            }
+        for (std::uint32_t at = 0; at < size; ++at) {
+            if (heights[at] == kUnknownHeight) continue;
+            // An operation with elements is formed first, from the plain instructions; the
+            // address's translation without them becomes its alternative.
+            DecodedOp withElements = ops[at];
+            const bool taken = translator.translateElements(withElements, at, heights[at]);
+            translator.translate(at, heights[at]);
+            translator.translatePush(at, heights[at]);
+            if (!taken) continue;
+            decoded.operations[withElements.operation].alternative =
+                static_cast<std::int32_t>(decoded.alternatives.size());
+            decoded.alternatives.push_back(ops[at]);
+            ops[at] = withElements;
+        }
         for (std::uint32_t at = 0; at < size; ++at)
             translator.joinTest(at);
         for (std::uint32_t at = 0; at < size; ++at)
@@ -620,6 +721,8 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::
     }
     // The table is complete: its entries no longer move.
     for (DecodedOp& d : ops)
+        if (d.kind > DecodedKind::End) d.details = &decoded.operations[d.operation];
+    for (DecodedOp& d : decoded.alternatives)
         if (d.kind > DecodedKind::End) d.details = &decoded.operations[d.operation];
     // Every plain comparison as the outcomes it holds for.
     for (DecodedOp& d : ops)

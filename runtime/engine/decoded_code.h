@@ -19,7 +19,9 @@ enum class DecodedKind : std::uint8_t {
     End,             // the address just past the code
     // Register operations. Each stands for the instructions from its address to `onward` and
     // names its operands as places (a local, a temporary, a global or a constant) instead of
-    // pushing them. The stack stands as high as the translation found it wherever one runs (the
+    // pushing them; the two operands of an operator may also be elements of arrays (`a[j] <
+    // a[i]`), indexed by such a place. The stack stands as high as the translation found it
+    // wherever one runs (the
     // code is closed, see decodeCode), and the room its frame was made with covers what it
     // pushes. Its fast case applies when the operands have the types it takes; anything else
     // runs the first instruction alone, so the effect is always that of the instructions one by
@@ -60,6 +62,14 @@ struct Place {
     }
 };
 
+// An operand that is an element of an array, `index, Array, GetL or GetG z`: the operand's
+// place holds the index, and the element lies that many cells past the array's first.
+struct ElementOf {
+    Place array;             // cell 0 of the array's instruction (a frame's or the globals)
+    std::int32_t first = 0;  // z: the array's first cell from cell 0
+    std::int32_t limit = 0;  // how far from cell 0 an element may lie
+};
+
 // What a register operation (and an instruction pair with its own handler) needs beyond its
 // entry, kept apart so that the entries of the plain instructions stay small and the loop's
 // entries share cache lines.
@@ -87,6 +97,9 @@ struct RegisterOperation {
     bool takesTemporary = false;
     // Arith: a ToFloat follows, so an int result is pushed as the float nearest to it.
     bool floatResult = false;
+    // Arith, ArithStore, Compare, CompareBranch, CompareLogicBranch and ArithBranch: bit 0 when
+    // `a` is the index of an element of elementA, bit 1 when `b` is one of elementB.
+    std::uint8_t elements = 0;
     // Step: +1 or -1. Return: the Values of PopN. Push: the tag its conversion makes, or -1
     // when no conversion follows.
     std::int32_t delta = 0;
@@ -103,6 +116,10 @@ struct RegisterOperation {
     // The other operand of chainOperator; what ArithBranch and ArithStoreBranch compare with;
     // the truth that CompareLogicBranch joins.
     Place c;
+    ElementOf elementA;
+    ElementOf elementB;
+    // With elements: the entry in DecodedCode::alternatives its address has without them.
+    std::int32_t alternative = -1;
 };
 
 // One entry for every code address: 32 bytes, two to a cache line.
@@ -150,6 +167,11 @@ struct DecodedCode {
     std::vector<RegisterOperation> operations;
     // The constants that register operations name (their Places point into it).
     std::vector<Value> constants;
+    // For each operation that takes an element as an operand, the entry its address has when
+    // translated without elements: what the interpreter goes back to, for the rest of the run,
+    // once its fast case does not apply (a string to append, an index that is no int), so that
+    // the loads of the elements keep theirs.
+    std::vector<DecodedOp> alternatives;
     // The room the frame of the code from address 0 needs, as a Link's onward says.
     std::int32_t mostAtStart = 0;
     // By address, when the code is translated: a Ret's return address must be one where the

@@ -85,6 +85,28 @@ constexpr int kNoOrder = 2;
            end - frame >= landing.room;
 }
 
+// The element an operand's index reaches in its array: false when the index is no int or the
+// element lies outside what the fast case may touch.
+[[gnu::always_inline]] inline bool elementAt(const ElementOf& array, Value* frame,
+                                             Value*& operand) {
+    if (!isInt(*operand)) return false;
+    const std::int64_t cell = std::int64_t{array.first} + asInt(*operand);
+    if (static_cast<std::uint64_t>(cell) >= static_cast<std::uint64_t>(array.limit)) return false;
+    operand = array.array.in(frame) + cell;
+    return true;
+}
+
+// The two operands of an operator: its places, or the elements they index.
+[[gnu::always_inline]] inline bool operandsOf(const RegisterOperation* r, Value* frame, Value*& a,
+                                              Value*& b) {
+    a = r->a.in(frame);
+    b = r->b.in(frame);
+    if (r->elements == 0) [[likely]]
+        return true;
+    return ((r->elements & 1) == 0 || elementAt(r->elementA, frame, a)) &&
+           ((r->elements & 2) == 0 || elementAt(r->elementB, frame, b));
+}
+
 // The load some register operations push before their operands; false for a string, which
 // takes the plain path so that its copy is shared.
 [[gnu::always_inline]] inline bool pushFirst(const RegisterOperation* r, Value* sp, Value* frame) {
@@ -265,8 +287,8 @@ class Interpreter {
             place = result;
     }
     [[gnu::cold, gnu::noinline]] void replaceString(Value& cell, Value result);
-    [[gnu::noinline]] int stringOrder(const RegisterOperation* r, Value* frame, const Value* lowest,
-                                      const Value* top);
+    [[gnu::noinline]] int stringOrder(const RegisterOperation* r, Value* a, Value* b,
+                                      const Value* lowest, const Value* top);
     [[gnu::noinline]] void storeString(Value& element, const Value& value, const Value* popped,
                                        const Value* top);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
@@ -347,12 +369,11 @@ void Interpreter::replaceString(Value& cell, Value result) {
 
 // The order of a register comparison's two strings, or kNoOrder when they are not two strings.
 // Each operand that is a temporary of the operation (a slot from `lowest` up to the top, which
-// it pops) is released, as the plain comparison releases what it pops; a variable keeps its
-// string. Out of the loop's way: what it keeps would otherwise stay on the loop's stack.
-int Interpreter::stringOrder(const RegisterOperation* r, Value* frame, const Value* lowest,
+// it pops) is released, as the plain comparison releases what it pops; a variable or an
+// element keeps its string. Out of the loop's way: what it keeps would otherwise stay on the loop's
+// stack.
+int Interpreter::stringOrder(const RegisterOperation* r, Value* a, Value* b, const Value* lowest,
                              const Value* top) {
-    Value* a = r->a.in(frame);
-    Value* b = r->b.in(frame);
     if (r->pushesFirst || !isString(*a) || !isString(*b)) return kNoOrder;
     const int order = compareText(a->text, b->text);
     if (isPopped(a, lowest, top)) releaseValue(m_pool, *a);
@@ -498,14 +519,16 @@ void Interpreter::execute() {
         indexedHandlers[index(op)] = &&stepOpK;
     // The decoded code, and the handler of every address in two rows: the second sends every
     // address to `stopped`, and the run flag picks the row, so that the dispatch is one short
-    // block without a branch. An address takes its entry, its two handlers and a register
-    // operation at most: the header may declare 64 MiB of code, so the decoded form is bounded,
-    // and not getting it is the loader's failure to allocate.
+    // block without a branch. An address takes a bounded share of decoded form (below): the
+    // header may declare 64 MiB of code, so the decoded form is bounded, and not getting it is
+    // the loader's failure to allocate.
     std::vector<void*> running;
     std::vector<void*> stopping;
     const std::size_t entries = std::size_t{codeSize} + 1;
-    // At most one register operation or pair an address.
-    const std::size_t perEntry = sizeof(DecodedOp) + sizeof(RegisterOperation) + 2 * sizeof(void*);
+    // An address has at most three register operations or pairs (its own, one with elements,
+    // one joining a test), an alternative entry and a landing.
+    const std::size_t perEntry =
+        2 * sizeof(DecodedOp) + 3 * sizeof(RegisterOperation) + sizeof(Landing) + 2 * sizeof(void*);
     if (entries > kMaxDecodedBytes / perEntry) {
         cannotDecode();
         return;
@@ -696,8 +719,11 @@ void Interpreter::execute() {
         // operator, and the handler tests for neither.
         constexpr bool more = decltype(chained)::value;
         const RegisterOperation* r = e->details;
-        const Value a = *r->a.in(frame);
-        const Value b = *r->b.in(frame);
+        Value* pa = nullptr;
+        Value* pb = nullptr;
+        if (!operandsOf(r, frame, pa, pb)) return false;
+        const Value a = *pa;
+        const Value b = *pb;
         Value* d = r->d.in(frame);
         const auto chain = static_cast<Op>(r->chainOperator);
         if (bothInts(a, b)) [[likely]] {
@@ -749,9 +775,11 @@ void Interpreter::execute() {
     // meets a float c as the float nearest to it, as type agreement makes it.
     auto arithBranch = [&](auto op) __attribute__((always_inline))->bool {
         const RegisterOperation* r = e->details;
+        Value* a = nullptr;
+        Value* b = nullptr;
         Value result;
         int order = 0;
-        if (!numberResult(op, *r->a.in(frame), *r->b.in(frame), result) ||
+        if (!operandsOf(r, frame, a, b) || !numberResult(op, *a, *b, result) ||
             !orderOfValues(result, *r->c.in(frame), order))
             return false;
         sp = byteOffset(frame, r->afterBytes);
@@ -779,19 +807,21 @@ void Interpreter::execute() {
     // else through the order of its operands.
     auto compareWith = [&](auto outcomes, bool branches) __attribute__((always_inline))->bool {
         const RegisterOperation* r = e->details;
-        const Value a = *r->a.in(frame);
-        const Value b = *r->b.in(frame);
+        Value* pa = nullptr;
+        Value* pb = nullptr;
+        if (!operandsOf(r, frame, pa, pb)) return false;
+        const Value a = *pa;
+        const Value b = *pb;
         bool truth = false;
         if (bothInts(a, b)) [[likely]] {
             truth = intHolds<decltype(outcomes)::value>(asInt(a), asInt(b));
             if (!pushFirst(r, sp, frame)) return false;
         } else {
             int order = 0;
-            if (!orderOfValues(*r->a.in(frame), *r->b.in(frame), order) ||
-                !pushFirst(r, sp, frame)) {
+            if (!orderOfValues(a, b, order) || !pushFirst(r, sp, frame)) {
                 // Compare's result takes the lowest temporary's slot.
                 const Value* lowest = branches ? byteOffset(frame, r->afterBytes) : r->d.in(frame);
-                order = stringOrder(r, frame, lowest, sp);
+                order = stringOrder(r, pa, pb, lowest, sp);
                 if (order == kNoOrder) return false;
             }
             truth = holds(outcomes, order);
@@ -825,8 +855,16 @@ next:
     goto* rows[runFlag.load(std::memory_order_relaxed)][pc];
 
 plain:
-    // A register operation whose fast case does not apply runs its first instruction alone.
+    // A register operation whose fast case does not apply runs its first instruction alone; one
+    // that takes an element goes back, for the rest of the run, to the operations its address
+    // has without elements.
     ++m.m_fallbacks;
+    if (e->details->elements != 0) [[unlikely]] {
+        const std::uint32_t at = codeAddress(ops, e);
+        m_decoded.ops[at] = m_decoded.alternatives[e->details->alternative];
+        running[at] = handlerOf(m_decoded.ops[at]);
+        goto* running[at];
+    }
     goto* kindHandlers[e->op];
 
 indexedNext:
@@ -1208,8 +1246,10 @@ compareLogicBranch : {
     // anything else, or a string to compare, takes the instructions.
     const RegisterOperation* r = e->details;
     const Value before = *r->c.in(frame);
+    Value* a = nullptr;
+    Value* b = nullptr;
     int order = 0;
-    if (!isInt(before) || !orderOfValues(*r->a.in(frame), *r->b.in(frame), order)) goto plain;
+    if (!isInt(before) || !operandsOf(r, frame, a, b) || !orderOfValues(*a, *b, order)) goto plain;
     const bool last = holds(e->outcomes, order);
     const bool truth = r->chainOperator == static_cast<std::uint8_t>(Op::And)
                            ? asInt(before) != 0 && last

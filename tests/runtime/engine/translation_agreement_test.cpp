@@ -72,9 +72,8 @@ std::string outcomeName(RunOutcome outcome) {
 }
 
 struct RunResult {
-    std::string ending;              // as the .out file writes it
-    std::vector<DecodedOp> decoded;  // the code as the run decoded it
-    bool closed = false;             // whether the decoding found the code closed
+    std::string ending;   // as the .out file writes it
+    DecodedCode decoded;  // the code as the run decoded it
     std::uint64_t fallbacks = 0;
 };
 
@@ -93,14 +92,30 @@ RunResult runApplet(const std::vector<std::uint8_t>& bytes, bool translated,
         ending += "message " + message + "\n";
     for (const Value& cell : machine.globals())
         ending += "global " + describe(cell) + "\n";
-    DecodedCode decoded = decodeCode(machine.applet().code(), machine.applet().floatTable(),
-                                     machine.globals(), translated);
-    return {ending, std::move(decoded.ops), !decoded.landings.empty(), machine.fallbacks()};
+    return {ending,
+            decodeCode(machine.applet().code(), machine.applet().floatTable(), machine.globals(),
+                       translated),
+            machine.fallbacks()};
 }
 
-// The kinds the "// reaches:" lines name, with the least count of each.
-std::vector<std::pair<DecodedKind, long>> reachedKinds(const std::string& source) {
-    std::vector<std::pair<DecodedKind, long>> kinds;
+// What "Element" in a "// reaches:" line counts: the operations that take an element of an
+// array as an operand, whatever their kind.
+const std::string kElementOperands = "Element";
+
+// How many of the register operations a "// reaches:" line names the code has.
+long reached(const DecodedCode& code, const std::string& name) {
+    if (name == kElementOperands)
+        return std::count_if(code.ops.begin(), code.ops.end(), [](const DecodedOp& d) {
+            return d.kind > DecodedKind::End && d.details->elements != 0;
+        });
+    const DecodedKind kind = kTranslatedKinds.at(name);
+    return std::count_if(code.ops.begin(), code.ops.end(),
+                         [&](const DecodedOp& d) { return d.kind == kind; });
+}
+
+// The operations the "// reaches:" lines name, with the least count of each.
+std::vector<std::pair<std::string, long>> reachedKinds(const std::string& source) {
+    std::vector<std::pair<std::string, long>> kinds;
     std::istringstream lines(source);
     const std::string prefix = "// reaches:";
     for (std::string line; std::getline(lines, line);) {
@@ -109,10 +124,10 @@ std::vector<std::pair<DecodedKind, long>> reachedKinds(const std::string& source
         for (std::string word; words >> word;) {
             const std::size_t star = word.find('*');
             const std::string name = word.substr(0, star);
-            const auto found = kTranslatedKinds.find(name);
-            EXPECT_NE(found, kTranslatedKinds.end()) << "no register operation " << name;
-            if (found == kTranslatedKinds.end()) continue;
-            kinds.emplace_back(found->second,
+            const bool known = name == kElementOperands || kTranslatedKinds.contains(name);
+            EXPECT_TRUE(known) << "no register operation " << name;
+            if (!known) continue;
+            kinds.emplace_back(name,
                                star == std::string::npos ? 1 : std::stol(word.substr(star + 1)));
         }
     }
@@ -146,18 +161,17 @@ TEST_P(ProgramFixture, TranslatedAndPlainRunsEndAsExpected) {
     const std::vector<std::uint8_t> bytes = encodeApplet(compiler.tables(), SystemTime{});
 
     const RunResult plain = runApplet(bytes, false);
-    EXPECT_TRUE(std::all_of(plain.decoded.begin(), plain.decoded.end(),
+    EXPECT_TRUE(std::all_of(plain.decoded.ops.begin(), plain.decoded.ops.end(),
                             [](const DecodedOp& d) { return d.kind <= DecodedKind::End; }));
     EXPECT_EQ(plain.ending, expected) << "instructions one by one";
 
     const RunResult translated = runApplet(bytes, true);
     EXPECT_EQ(translated.ending, expected) << "translated into register operations";
-    EXPECT_TRUE(translated.closed) << "the compiler wrote code whose stack heights are not closed";
-    for (const auto& [kind, least] : reachedKinds(source))
-        EXPECT_GE(std::count_if(translated.decoded.begin(), translated.decoded.end(),
-                                [&](const DecodedOp& d) { return d.kind == kind; }),
-                  least)
-            << "the program no longer reaches the register operation " << static_cast<int>(kind);
+    EXPECT_FALSE(translated.decoded.landings.empty())
+        << "the compiler wrote code whose stack heights are not closed";
+    for (const auto& [name, least] : reachedKinds(source))
+        EXPECT_GE(reached(translated.decoded, name), least)
+            << "the program no longer reaches the register operation " << name;
     if (hasLine(source, "// stays fast")) {
         EXPECT_EQ(translated.fallbacks, 0u) << "a register operation left its fast case";
     }
