@@ -164,6 +164,8 @@ class Translator {
         return fixedCell(&m_constants[static_cast<std::size_t>(m_constantAt[at])]);
     }
     bool arrayOf(RegisterOperation& r, const DecodedOp& access, std::int32_t below) const;
+    bool truthTest(DecodedOp& d, RegisterOperation& r, std::uint32_t at, std::int32_t height,
+                   std::int32_t after);
     void translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_t height,
                          std::int32_t after, std::uint32_t from);
     void binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op, const Place (&operands)[2],
@@ -370,6 +372,23 @@ bool Translator::arrayOf(RegisterOperation& r, const DecodedOp& access, std::int
     return true;
 }
 
+// A branch on the truth of the value in r.a, `[Not], JmpZ or JmpNZ t` from `at`, as its
+// comparison with the int 0: a number or a char is true when it is not 0 (with Not, when it
+// is). A value with no order against 0 (a string) takes the instructions.
+bool Translator::truthTest(DecodedOp& d, RegisterOperation& r, std::uint32_t at,
+                           std::int32_t height, std::int32_t after) {
+    const bool negated = is(m_ops[at], Op::Not);
+    const DecodedOp& branch = m_ops[negated ? m_ops[at].next : at];
+    if (!isBranch(branch)) return false;
+    r.b = fixedCell(&m_constants.front());
+    d.runOperator = static_cast<std::uint8_t>(negated ? Op::Eq : Op::NEq);
+    d.outcomes = outcomesOf(d.runOperator);
+    r.branchOutcomes = is(branch, Op::JmpNZ) ? d.outcomes ^ 0b111 : d.outcomes;
+    finish(d, r, DecodedKind::CompareBranch, height, after, branch.next);
+    d.otherOnward = past(static_cast<std::uint32_t>(branch.operand));
+    return true;
+}
+
 // The value (in r.a) set as the result, then from `from` on: PopN p if any, UnLink, Ret n.
 void Translator::translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_t height,
                                  std::int32_t after, std::uint32_t from) {
@@ -425,9 +444,17 @@ bool Translator::translateElements(DecodedOp& d, std::uint32_t at, std::int32_t 
         ++count;
     }
     const DecodedOp& op = m_ops[p];
-    if (count < 2 || op.kind >= DecodedKind::Undefined ||
-        !(isArithmetic(op.op) || isComparison(op.op)))
-        return false;
+    if (count == 0 || op.kind >= DecodedKind::Undefined) return false;
+    const Operand& last = operands[count - 1];
+    if (last.element && count - temporaries <= 1 && (is(op, Op::Not) || isBranch(op))) {
+        // if (seen[i]): the element alone, tested; an index on top is popped.
+        RegisterOperation r;
+        r.a = last.place;
+        r.elementA = last.array;
+        r.elements = 1;
+        return truthTest(d, r, p, height, count > temporaries ? height : height - 1);
+    }
+    if (count < 2 || !(isArithmetic(op.op) || isComparison(op.op))) return false;
     const Operand& left = operands[count - 2];
     const Operand& right = operands[count - 1];
     if (!left.element && !right.element) return false;
@@ -505,6 +532,12 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
         if (base < 0) return;
         binary(d, r, op, operands, base, height);
         return;
+    }
+    // if (done), while (!found): a load tested.
+    if (count == 1) {
+        r.a = loads[0];
+        if (truthTest(d, r, p, height, height)) return;
+        r = RegisterOperation{};
     }
     // A load pushed before two loads and their operator: s + i * j.
     Place third;
