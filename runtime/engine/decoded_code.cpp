@@ -166,6 +166,8 @@ class Translator {
     bool arrayOf(RegisterOperation& r, const DecodedOp& access, std::int32_t below) const;
     bool truthTest(DecodedOp& d, RegisterOperation& r, std::uint32_t at, std::int32_t height,
                    std::int32_t after);
+    void indexStore(DecodedOp& d, RegisterOperation& r, const DecodedOp& op, std::int32_t base,
+                    std::int32_t height);
     void translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_t height,
                          std::int32_t after, std::uint32_t from);
     void binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op, const Place (&operands)[2],
@@ -389,6 +391,19 @@ bool Translator::truthTest(DecodedOp& d, RegisterOperation& r, std::uint32_t at,
     return true;
 }
 
+// The index in r.a, the value in r.b, then `SwapTEXT, Array, SetL or SetG z, Pop` from `op`:
+// the value stored into the element, both popped; `base` is where the index lies.
+void Translator::indexStore(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
+                            std::int32_t base, std::int32_t height) {
+    const DecodedOp& array = m_ops[op.next];
+    if (!is(array, Op::Array)) return;
+    const DecodedOp& store = m_ops[array.next];
+    if (!(is(store, Op::SetG) || is(store, Op::SetL)) || !popsAfter(store.next)) return;
+    // A local element must lie below the value being stored, which the Pop releases.
+    if (!arrayOf(r, store, base)) return;
+    finish(d, r, DecodedKind::IndexStore, height, base, m_ops[store.next].next);
+}
+
 // The value (in r.a) set as the result, then from `from` on: PopN p if any, UnLink, Ret n.
 void Translator::translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_t height,
                                  std::int32_t after, std::uint32_t from) {
@@ -446,15 +461,23 @@ bool Translator::translateElements(DecodedOp& d, std::uint32_t at, std::int32_t 
     const DecodedOp& op = m_ops[p];
     if (count == 0 || op.kind >= DecodedKind::Undefined) return false;
     const Operand& last = operands[count - 1];
-    if (last.element && count - temporaries <= 1 && (is(op, Op::Not) || isBranch(op))) {
-        // if (seen[i]): the element alone, tested; an index on top is popped.
+    if (last.element && count - temporaries <= 1) {
+        // The element alone: an index on top is popped, and the stack is left at `leaves`.
         RegisterOperation r;
         r.a = last.place;
         r.elementA = last.array;
         r.elements = 1;
-        return truthTest(d, r, p, height, count > temporaries ? height : height - 1);
+        const std::int32_t leaves = count > temporaries ? height : height - 1;
+        // if (seen[i])
+        if (is(op, Op::Not) || isBranch(op)) return truthTest(d, r, p, height, leaves);
+        // x = a[i]: an element is no temporary, so a string is shared.
+        if ((is(op, Op::SetL) || is(op, Op::SetG)) && popsAfter(op.next) && cell(op, leaves, r.d)) {
+            finish(d, r, DecodedKind::Move, height, leaves, m_ops[op.next].next);
+            m_operations[d.operation].takesTemporary = false;
+            return true;
+        }
     }
-    if (count < 2 || !(isArithmetic(op.op) || isComparison(op.op))) return false;
+    if (count < 2) return false;
     const Operand& left = operands[count - 2];
     const Operand& right = operands[count - 1];
     if (!left.element && !right.element) return false;
@@ -464,8 +487,16 @@ bool Translator::translateElements(DecodedOp& d, std::uint32_t at, std::int32_t 
     const auto elements =
         static_cast<std::uint8_t>((left.element ? 1 : 0) | (right.element ? 2 : 0));
     // The temporaries the operator takes; its result goes to the lowest one's slot.
-    const std::int32_t taken = std::max(0, temporaries - (count - 2));
-    binary(d, r, op, {left.place, right.place}, height - taken, height, elements);
+    const std::int32_t base = height - std::max(0, temporaries - (count - 2));
+    if (is(op, Op::SwapTEXT) && !left.element) {
+        // a[k] = b[j]: the value an element, the index a place.
+        r.a = left.place;
+        r.b = right.place;
+        r.elements = elements;
+        indexStore(d, r, op, base, height);
+    } else if (isArithmetic(op.op) || isComparison(op.op)) {
+        binary(d, r, op, {left.place, right.place}, base, height, elements);
+    }
     return d.kind > DecodedKind::End;
 }
 
@@ -552,16 +583,9 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
     }
     if (is(op, Op::SwapTEXT)) {
         if (base < 0) return;
-        // index, value, SwapTEXT, Array, SetL or SetG z, Pop: the element stored, both popped.
-        const DecodedOp& array = m_ops[op.next];
-        if (!is(array, Op::Array)) return;
-        const DecodedOp& store = m_ops[array.next];
-        if (!(is(store, Op::SetG) || is(store, Op::SetL)) || !popsAfter(store.next)) return;
         r.a = operands[0];
         r.b = operands[1];
-        // A local element must lie below the value being stored, which the Pop releases.
-        if (!arrayOf(r, store, base)) return;
-        finish(d, r, DecodedKind::IndexStore, height, base, m_ops[store.next].next);
+        indexStore(d, r, op, base, height);
         return;
     }
     if (count > 1) return;

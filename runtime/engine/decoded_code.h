@@ -97,8 +97,9 @@ struct RegisterOperation {
     bool takesTemporary = false;
     // Arith: a ToFloat follows, so an int result is pushed as the float nearest to it.
     bool floatResult = false;
-    // Arith, ArithStore, Compare, CompareBranch, CompareLogicBranch and ArithBranch: bit 0 when
-    // `a` is the index of an element of elementA, bit 1 when `b` is one of elementB.
+    // Arith, ArithStore, Compare, CompareBranch, CompareLogicBranch, ArithBranch, Move and
+    // IndexStore: bit 0 when `a` is the index of an element of elementA (never IndexStore's),
+    // bit 1 when `b` is one of elementB (Move's never).
     std::uint8_t elements = 0;
     // Step: +1 or -1. Return: the Values of PopN. Push: the tag its conversion makes, or -1
     // when no conversion follows.

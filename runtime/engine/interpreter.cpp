@@ -1273,7 +1273,8 @@ logicBranch : {
 }
 move : {
     const RegisterOperation* r = e->details;
-    const Value* from = r->a.in(frame);
+    Value* from = r->a.in(frame);
+    if (r->elements != 0 && !elementAt(r->elementA, frame, from)) goto plain;
     Value* cell = r->d.in(frame);
     if (!isString(*from) && !isString(*cell)) [[likely]] {
         *cell = *from;
@@ -1319,8 +1320,9 @@ indexLoad : {
 indexStore : {
     const RegisterOperation* r = e->details;
     Value* element = nullptr;
-    if (!elementOf(r, element)) goto plain;
-    const Value* value = r->b.in(frame);
+    Value* value = r->b.in(frame);
+    if (!elementOf(r, element) || (r->elements != 0 && !elementAt(r->elementB, frame, value)))
+        goto plain;
     if (!isString(*value) && !isString(*element)) [[likely]]
         *element = *value;
     else

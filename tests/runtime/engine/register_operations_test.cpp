@@ -548,6 +548,40 @@ TEST(RegisterOperations, StringsStoredIntoElementsAreSharedOrMoved) {
     EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * (4 + 3 + 3));
 }
 
+// A string element stored into a local and into another element is shared, never moved out
+// of its array: every cell ends with the one text, and the local's old string is released.
+TEST(RegisterOperations, StringElementsMovedAndStoredAreShared) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::String, 3);
+    a.op(Op::CString, a.addString(u"ab"));  // frame cell 0
+    a.op(Op::CInt, 0).op(Op::CString, a.addString(u"cd")).op(Op::SwapTEXT).op(Op::Array);
+    a.op(Op::SetG, 0).op(Op::Pop);
+    a.op(Op::CInt, 0).op(Op::Array).op(Op::GetG, 0).op(Op::SetL, 0).op(Op::Pop);
+    for (const int cell : {1, 2}) {
+        a.op(Op::CInt, cell).op(Op::CInt, cell - 1).op(Op::Array).op(Op::GetG, 0);
+        a.op(Op::SwapTEXT).op(Op::Array).op(Op::SetG, 0).op(Op::Pop);
+    }
+    // The index computed on the stack, which the Move pops.
+    a.op(Op::CInt, 1).op(Op::CInt, 1).op(Op::Add).op(Op::Array).op(Op::GetG, 0);
+    a.op(Op::SetL, 0).op(Op::Pop);
+    // Each of the four owners lets go of "cd": only the last frees it.
+    const auto e = a.addString(u"e");
+    a.op(Op::CString, e).op(Op::SetL, 0).op(Op::Pop);
+    for (const int cell : {0, 1}) {
+        a.op(Op::CInt, cell).op(Op::CString, e).op(Op::SwapTEXT).op(Op::Array);
+        a.op(Op::SetG, 0).op(Op::Pop);
+    }
+    a.op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    for (const int cell : {0, 1})
+        EXPECT_EQ(h.global(cell), "string \"e\"") << cell;
+    EXPECT_EQ(h.global(2), "string \"cd\"");
+    EXPECT_EQ(h.machine->fallbacks(), 0u);
+    // "cd", now in element 2 alone, and three copies of "e": 3 + 3 * 2 units.
+    EXPECT_EQ(h.machine->valuePool().bytesInUse(), 2u * (3 + 3 * 2));
+}
+
 // Strings compared by a register comparison: the temporaries it pops are released, the
 // variables keep their strings, and no comparison leaves the fast case.
 TEST(RegisterOperations, StringComparisonsReleaseOnlyTheirTemporaries) {
