@@ -291,12 +291,17 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
             d.otherOnward = past(static_cast<std::uint32_t>(then.operand));
             return;
         }
-        // The last comparison of a condition joined by && or || and the branch on it: the truth
-        // of what comes before lies below its operands.
+        // A comparison joined by && or || to the truth of what comes before, which lies below
+        // its operands: the last of a condition, with the branch on it, or one inside a longer
+        // condition, whose truth takes the place of the one below.
         const DecodedOp& branch = m_ops[then.next];
-        if (!r.pushesFirst && base >= 1 && isPlain(then) && isLogic(then.op) && isBranch(branch)) {
+        if (!r.pushesFirst && base >= 1 && isPlain(then) && isLogic(then.op)) {
             r.c = frameSlot(base - 1);
             r.chainOperator = then.op;
+            if (!isBranch(branch)) {
+                finish(d, r, DecodedKind::CompareLogic, height, base, then.next);
+                return;
+            }
             r.branchOutcomes = is(branch, Op::JmpZ) ? 1 : 0;
             finish(d, r, DecodedKind::CompareLogicBranch, height, base - 1, branch.next);
             d.otherOnward = past(static_cast<std::uint32_t>(branch.operand));

@@ -33,6 +33,7 @@ enum class DecodedKind : std::uint8_t {
     ArithBranch,         // a, b, Add..Mod, load c, Eq..GTE, JmpZ or JmpNZ t: (a op b) against c
     LogicBranch,         // a, b, And or Or, JmpZ or JmpNZ t
     CompareLogicBranch,  // c below, [load], a, b, Eq..GTE, And or Or, JmpZ or JmpNZ t
+    CompareLogic,        // c below, a, b, Eq..GTE, And or Or: the truth pushed in c's place
     Move,                // a, SetL or SetG z, Pop
     Step,                // IncLA/DecLA/IncLB/DecLB/IncGA/DecGA/IncGB/DecGB z, Pop
     StepBranch,          // a Step, then the CompareBranch of two loads it goes on to: i++, i < n
@@ -89,7 +90,7 @@ struct RegisterOperation {
     bool pushesFirst = false;
     // Arith and ArithStore: a second operator applied to the result, with the load `c` on its
     // right (i * j % 7), or with foldsFirst the value pushed first on its left (s + i * j),
-    // whose slot the result then takes. CompareLogicBranch: And or Or, with the truth in `c`.
+    // whose slot the result then takes. CompareLogic(Branch): And or Or, with the truth in `c`.
     std::uint8_t chainOperator = 0;
     bool foldsFirst = false;
     // Move and Return: the value is a temporary the operation consumes, so it moves rather
@@ -97,7 +98,7 @@ struct RegisterOperation {
     bool takesTemporary = false;
     // Arith: a ToFloat follows, so an int result is pushed as the float nearest to it.
     bool floatResult = false;
-    // Arith, ArithStore, Compare, CompareBranch, CompareLogicBranch, ArithBranch, Move and
+    // Arith, ArithStore, Compare, CompareBranch, CompareLogic(Branch), ArithBranch, Move and
     // IndexStore: bit 0 when `a` is the index of an element of elementA (never IndexStore's),
     // bit 1 when `b` is one of elementB (Move's never).
     std::uint8_t elements = 0;

@@ -496,6 +496,7 @@ void Interpreter::execute() {
     setRun(DecodedKind::LogicBranch, &&logicBranch);
     setRun(DecodedKind::StepBranch, &&stepBranch);
     setRun(DecodedKind::CompareLogicBranch, &&compareLogicBranch);
+    setRun(DecodedKind::CompareLogic, &&compareLogic);
     setRun(DecodedKind::Move, &&move);
     setRun(DecodedKind::Step, &&stepCellOp);
     setRun(DecodedKind::IndexLoad, &&indexLoad);
@@ -829,6 +830,30 @@ void Interpreter::execute() {
         if (!branches) *r->d.in(frame) = makeInt(truth ? 1 : 0);
         sp = byteOffset(frame, r->afterBytes);
         pc = truth || !branches ? e->onward : e->otherOnward;
+        return true;
+    };
+    // A comparison joined by And or Or to the truth below it, an int as a comparison leaves it:
+    // the truth replaces that one, or decides the branch. Anything else, or a string to
+    // compare, takes the instructions.
+    auto compareLogicWith = [&](bool branches) __attribute__((always_inline))->bool {
+        const RegisterOperation* r = e->details;
+        Value* before = r->c.in(frame);
+        Value* a = nullptr;
+        Value* b = nullptr;
+        int order = 0;
+        if (!isInt(*before) || !operandsOf(r, frame, a, b) || !orderOfValues(*a, *b, order))
+            return false;
+        const bool last = holds(e->outcomes, order);
+        const bool truth = r->chainOperator == static_cast<std::uint8_t>(Op::And)
+                               ? asInt(*before) != 0 && last
+                               : asInt(*before) != 0 || last;
+        sp = byteOffset(frame, r->afterBytes);
+        if (!branches) {
+            *before = makeInt(truth ? 1 : 0);
+            pc = e->onward;
+            return true;
+        }
+        pc = truth == (r->branchOutcomes != 0) ? e->onward : e->otherOnward;
         return true;
     };
     // The element an index operand reaches in IndexLoad's or IndexStore's array; false when the
@@ -1241,23 +1266,12 @@ swap:
     // The register operations. Each fast case below has exactly the effect of its instructions
     // run one by one; anything else (a string where the case takes none, a type it does not
     // take) goes to `plain`.
-compareLogicBranch : {
-    // A comparison joined by And or Or to the truth below it, an int as a comparison leaves it;
-    // anything else, or a string to compare, takes the instructions.
-    const RegisterOperation* r = e->details;
-    const Value before = *r->c.in(frame);
-    Value* a = nullptr;
-    Value* b = nullptr;
-    int order = 0;
-    if (!isInt(before) || !operandsOf(r, frame, a, b) || !orderOfValues(*a, *b, order)) goto plain;
-    const bool last = holds(e->outcomes, order);
-    const bool truth = r->chainOperator == static_cast<std::uint8_t>(Op::And)
-                           ? asInt(before) != 0 && last
-                           : asInt(before) != 0 || last;
-    sp = byteOffset(frame, r->afterBytes);
-    pc = truth == (r->branchOutcomes != 0) ? e->onward : e->otherOnward;
-    goto next;
-}
+compareLogic:
+    if (compareLogicWith(false)) goto next;
+    goto plain;
+compareLogicBranch:
+    if (compareLogicWith(true)) goto next;
+    goto plain;
 logicBranch : {
     // Two ints, as comparisons leave them; anything else takes And or Or alone.
     const RegisterOperation* r = e->details;

@@ -35,6 +35,7 @@ const std::map<std::string, DecodedKind> kTranslatedKinds = {
     {"ArithBranch", DecodedKind::ArithBranch},
     {"LogicBranch", DecodedKind::LogicBranch},
     {"CompareLogicBranch", DecodedKind::CompareLogicBranch},
+    {"CompareLogic", DecodedKind::CompareLogic},
     {"Move", DecodedKind::Move},
     {"Step", DecodedKind::Step},
     {"StepBranch", DecodedKind::StepBranch},
