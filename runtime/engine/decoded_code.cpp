@@ -330,11 +330,12 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
             return;
         }
     }
-    // A second operator on the result: one that folds it into the value pushed first, or one
+    // A second operator on the result: one that folds it into the value pushed first or the
+    // temporary below its operands (x * x + y * y), whose slot the result then takes, or one
     // with a load on its right.
-    if (r.pushesFirst && isPlainArithmetic(m_ops[rest])) {
+    if ((r.pushesFirst || base >= 1) && isPlainArithmetic(m_ops[rest])) {
         r.chainOperator = m_ops[rest].op;
-        r.c = r.pushed;
+        r.c = r.pushesFirst ? r.pushed : frameSlot(base - 1);
         r.foldsFirst = true;
         r.pushesFirst = false;
         --base;
