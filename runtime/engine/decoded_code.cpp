@@ -344,6 +344,14 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
         r.chainOperator = m_ops[m_ops[rest].next].op;
         r.c = right;
         rest = m_ops[m_ops[rest].next].next;
+        // A third that folds that into the value pushed first or the temporary below.
+        if ((r.pushesFirst || base >= 1) && isPlainArithmetic(m_ops[rest])) {
+            r.foldOperator = m_ops[rest].op;
+            if (!r.pushesFirst) r.pushed = frameSlot(base - 1);
+            r.pushesFirst = false;
+            --base;
+            rest = m_ops[rest].next;
+        }
     }
     const DecodedOp& after = m_ops[rest];
     Place store;

@@ -247,6 +247,33 @@ template <class Operator>
     return true;
 }
 
+// a op b for a chain whose values are not all ints: an int of two ints, a float of two
+// numbers, as type agreement makes it; false for anything else (a char, a string, a Mod of
+// floats, which is an error).
+bool mixedResult(Op op, const Value& a, const Value& b, Value& result) {
+    if (bothInts(a, b)) {
+        result = makeInt(zintra::intArithmetic(op, asInt(a), asInt(b)));
+        return true;
+    }
+    if (op == Op::Mod || !isNumber(a) || !isNumber(b)) return false;
+    result = makeFloat(floatArithmetic(op, asNumber(a), asNumber(b)));
+    return true;
+}
+
+// The second and third operators of an arithmetic operation applied to its first result when
+// their values are not all ints (i / j + x, a float below a product of ints), out of the
+// loop's way.
+[[gnu::noinline]] bool chainedResult(const RegisterOperation* r, Value* frame, Value first,
+                                     Value& result) {
+    const Value c = *r->c.in(frame);
+    const auto chain = static_cast<Op>(r->chainOperator);
+    if (!(r->foldsFirst ? mixedResult(chain, c, first, result)
+                        : mixedResult(chain, first, c, result)))
+        return false;
+    return r->foldOperator == 0 ||
+           mixedResult(static_cast<Op>(r->foldOperator), *r->pushed.in(frame), result, result);
+}
+
 constexpr std::size_t index(DecodedKind kind) {
     return static_cast<std::size_t>(kind);
 }
@@ -730,11 +757,24 @@ void Interpreter::execute() {
         if (bothInts(a, b)) [[likely]] {
             std::int32_t result = zintra::intArithmetic(op, asInt(a), asInt(b));
             if (more && r->chainOperator != 0) {
-                // An int result meeting no int is converted by the plain path.
                 const Value c = *r->c.in(frame);
-                if (!isInt(c)) return false;
+                if (!isInt(c) || (r->foldOperator != 0 && !isInt(*r->pushed.in(frame))))
+                    [[unlikely]] {
+                    // An int result meeting a float becomes the float nearest to it, and the
+                    // result is a float (a char or a string is left to the instructions).
+                    Value mixed;
+                    if (!chainedResult(r, frame, makeInt(result), mixed) ||
+                        !pushFirst(r, sp, frame))
+                        return false;
+                    putResult(*d, mixed, toCell);
+                    sp = byteOffset(frame, r->afterBytes);
+                    pc = e->otherOnward;
+                    return true;
+                }
                 result = r->foldsFirst ? intArithmetic(r->chainOperator, asInt(c), result)
                                        : intArithmetic(r->chainOperator, result, asInt(c));
+                if (r->foldOperator != 0)
+                    result = intArithmetic(r->foldOperator, asInt(*r->pushed.in(frame)), result);
             }
             if (more && !pushFirst(r, sp, frame)) return false;
             putResult(*d, toCell ? makeInt(result) : pushedWhole(r, result), toCell);
@@ -765,6 +805,12 @@ void Interpreter::execute() {
             const float y = asNumber(c);
             result = r->foldsFirst ? floatArithmetic(chain, y, result)
                                    : floatArithmetic(chain, result, y);
+            if (r->foldOperator != 0) {
+                const Value f = *r->pushed.in(frame);
+                if (r->foldOperator == static_cast<std::uint8_t>(Op::Mod) || !isNumber(f))
+                    return false;
+                result = floatArithmetic(static_cast<Op>(r->foldOperator), asNumber(f), result);
+            }
         }
         if (more && !pushFirst(r, sp, frame)) return false;
         putResult(*d, makeFloat(result), toCell);
