@@ -143,6 +143,7 @@ class Translator {
                      std::uint32_t& after);
     bool arrayAccess(std::uint32_t at, std::int32_t below, ElementOf& element,
                      std::uint32_t& after) const;
+    bool folds(RegisterOperation& r, std::uint32_t at, std::int32_t& base, Place& into) const;
 
     bool cell(const DecodedOp& d, std::int32_t below, Place& place) const;
     bool popsAfter(std::uint32_t at) const { return is(m_ops[at], Op::Pop); }
@@ -203,6 +204,18 @@ bool Translator::load(std::uint32_t at, std::int32_t height, Place& place) {
         return true;
     }
     return false;
+}
+
+// Whether the arithmetic at `at` folds the result into the value pushed first or the temporary
+// below the operands: the place of that one in `into`, and the result moves to its slot (base
+// one lower, nothing pushed first).
+bool Translator::folds(RegisterOperation& r, std::uint32_t at, std::int32_t& base,
+                       Place& into) const {
+    if (!(r.pushesFirst || base >= 1) || !isPlainArithmetic(m_ops[at])) return false;
+    into = r.pushesFirst ? r.pushed : frameSlot(base - 1);
+    r.pushesFirst = false;
+    --base;
+    return true;
 }
 
 // The array that `Array, GetL or GetG z` at `at` takes an element of, and where the instructions
@@ -332,25 +345,30 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
     }
     // A second operator on the result: one that folds it into the value pushed first or the
     // temporary below its operands (x * x + y * y), whose slot the result then takes, or one
-    // with a load on its right.
-    if ((r.pushesFirst || base >= 1) && isPlainArithmetic(m_ops[rest])) {
+    // with a load on its right; then a third of either kind, the fold only after a load. A load
+    // after an operator names only a local below where the result then lies.
+    if (folds(r, rest, base, r.c)) {
         r.chainOperator = m_ops[rest].op;
-        r.c = r.pushesFirst ? r.pushed : frameSlot(base - 1);
         r.foldsFirst = true;
-        r.pushesFirst = false;
-        --base;
         rest = m_ops[rest].next;
+        if (load(rest, std::min(base, height), right) &&
+            isPlainArithmetic(m_ops[m_ops[rest].next])) {
+            r.thirdOperator = m_ops[m_ops[rest].next].op;
+            r.third = right;
+            rest = m_ops[m_ops[rest].next].next;
+        }
     } else if (load(rest, untouched, right) && isPlainArithmetic(m_ops[m_ops[rest].next])) {
         r.chainOperator = m_ops[m_ops[rest].next].op;
         r.c = right;
         rest = m_ops[m_ops[rest].next].next;
-        // A third that folds that into the value pushed first or the temporary below.
-        if ((r.pushesFirst || base >= 1) && isPlainArithmetic(m_ops[rest])) {
-            r.foldOperator = m_ops[rest].op;
-            if (!r.pushesFirst) r.pushed = frameSlot(base - 1);
-            r.pushesFirst = false;
-            --base;
+        if (folds(r, rest, base, r.third)) {
+            r.thirdOperator = m_ops[rest].op;
+            r.thirdOnLeft = true;
             rest = m_ops[rest].next;
+        } else if (load(rest, untouched, right) && isPlainArithmetic(m_ops[m_ops[rest].next])) {
+            r.thirdOperator = m_ops[m_ops[rest].next].op;
+            r.third = right;
+            rest = m_ops[m_ops[rest].next].next;
         }
     }
     const DecodedOp& after = m_ops[rest];

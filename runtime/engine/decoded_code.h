@@ -26,12 +26,12 @@ enum class DecodedKind : std::uint8_t {
     // pushes. Its fast case applies when the operands have the types it takes; anything else
     // runs the first instruction alone, so the effect is always that of the instructions one by
     // one.
-    Arith,          // [load], a, b, Add..Mod, [load, Add..Mod, [Add..Mod]], pushed [ToFloat]
-    ArithStore,     // [load], a, b, Add..Mod, [load, Add..Mod, [Add..Mod]], SetL or SetG z, Pop
-    Compare,        // [load], a, b, Eq..GTE, the int 1 or 0 pushed
-    CompareBranch,  // [load], a, b, Eq..GTE, JmpZ or JmpNZ t
-    ArithBranch,    // a, b, Add..Mod, load c, Eq..GTE, JmpZ or JmpNZ t: (a op b) against c
-    LogicBranch,    // a, b, And or Or, JmpZ or JmpNZ t
+    Arith,               // [load], a, b, Add..Mod, [[load], Add..Mod, [[load], Add..Mod]], pushed
+    ArithStore,          // the same, then SetL or SetG z, Pop
+    Compare,             // [load], a, b, Eq..GTE, the int 1 or 0 pushed
+    CompareBranch,       // [load], a, b, Eq..GTE, JmpZ or JmpNZ t
+    ArithBranch,         // a, b, Add..Mod, load c, Eq..GTE, JmpZ or JmpNZ t: (a op b) against c
+    LogicBranch,         // a, b, And or Or, JmpZ or JmpNZ t
     CompareLogicBranch,  // c below, [load], a, b, Eq..GTE, And or Or, JmpZ or JmpNZ t
     CompareLogic,        // c below, a, b, Eq..GTE, And or Or: the truth pushed in c's place
     Move,                // a, SetL or SetG z, Pop
@@ -93,10 +93,12 @@ struct RegisterOperation {
     // whose slot the result then takes. CompareLogic(Branch): And or Or, with the truth in `c`.
     std::uint8_t chainOperator = 0;
     bool foldsFirst = false;
-    // Arith and ArithStore: a third operator after a chainOperator with its load, which folds
-    // the result into the value pushed first or the temporary below the operands (s + i * j %
-    // 7), at `pushed`, whose slot the result then takes.
-    std::uint8_t foldOperator = 0;
+    // Arith and ArithStore: a third operator on the result of the second, with `third` on its
+    // left (thirdOnLeft: after a second with a load, the value pushed first or the temporary
+    // below the operands, whose slot the result then takes: s + i * j % 7) or on its right (a
+    // load: x * x - y * y + c, 2.0 * x * y + c).
+    std::uint8_t thirdOperator = 0;
+    bool thirdOnLeft = false;
     // Move and Return: the value is a temporary the operation consumes, so it moves rather
     // than being copied.
     bool takesTemporary = false;
@@ -118,10 +120,11 @@ struct RegisterOperation {
     // other than two ints.
     std::int32_t first = 0;
     std::int32_t limit = 0;
-    Place pushed;  // what pushesFirst pushes; what foldOperator folds into
+    Place pushed;  // what pushesFirst pushes
     // The other operand of chainOperator; what ArithBranch and ArithStoreBranch compare with;
     // the truth that CompareLogicBranch joins.
     Place c;
+    Place third;  // the other operand of thirdOperator
     ElementOf elementA;
     ElementOf elementB;
     // With elements: the entry in DecodedCode::alternatives its address has without them.

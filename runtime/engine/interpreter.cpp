@@ -270,8 +270,11 @@ bool mixedResult(Op op, const Value& a, const Value& b, Value& result) {
     if (!(r->foldsFirst ? mixedResult(chain, c, first, result)
                         : mixedResult(chain, first, c, result)))
         return false;
-    return r->foldOperator == 0 ||
-           mixedResult(static_cast<Op>(r->foldOperator), *r->pushed.in(frame), result, result);
+    if (r->thirdOperator == 0) return true;
+    const Value third = *r->third.in(frame);
+    const auto op = static_cast<Op>(r->thirdOperator);
+    return r->thirdOnLeft ? mixedResult(op, third, result, result)
+                          : mixedResult(op, result, third, result);
 }
 
 constexpr std::size_t index(DecodedKind kind) {
@@ -758,7 +761,7 @@ void Interpreter::execute() {
             std::int32_t result = zintra::intArithmetic(op, asInt(a), asInt(b));
             if (more && r->chainOperator != 0) {
                 const Value c = *r->c.in(frame);
-                if (!isInt(c) || (r->foldOperator != 0 && !isInt(*r->pushed.in(frame))))
+                if (!isInt(c) || (r->thirdOperator != 0 && !isInt(*r->third.in(frame))))
                     [[unlikely]] {
                     // An int result meeting a float becomes the float nearest to it, and the
                     // result is a float (a char or a string is left to the instructions).
@@ -773,8 +776,11 @@ void Interpreter::execute() {
                 }
                 result = r->foldsFirst ? intArithmetic(r->chainOperator, asInt(c), result)
                                        : intArithmetic(r->chainOperator, result, asInt(c));
-                if (r->foldOperator != 0)
-                    result = intArithmetic(r->foldOperator, asInt(*r->pushed.in(frame)), result);
+                if (r->thirdOperator != 0) {
+                    const std::int32_t third = asInt(*r->third.in(frame));
+                    result = r->thirdOnLeft ? intArithmetic(r->thirdOperator, third, result)
+                                            : intArithmetic(r->thirdOperator, result, third);
+                }
             }
             if (more && !pushFirst(r, sp, frame)) return false;
             putResult(*d, toCell ? makeInt(result) : pushedWhole(r, result), toCell);
@@ -805,11 +811,12 @@ void Interpreter::execute() {
             const float y = asNumber(c);
             result = r->foldsFirst ? floatArithmetic(chain, y, result)
                                    : floatArithmetic(chain, result, y);
-            if (r->foldOperator != 0) {
-                const Value f = *r->pushed.in(frame);
-                if (r->foldOperator == static_cast<std::uint8_t>(Op::Mod) || !isNumber(f))
-                    return false;
-                result = floatArithmetic(static_cast<Op>(r->foldOperator), asNumber(f), result);
+            if (r->thirdOperator != 0) {
+                const Value t = *r->third.in(frame);
+                const auto third = static_cast<Op>(r->thirdOperator);
+                if (third == Op::Mod || !isNumber(t)) return false;
+                result = r->thirdOnLeft ? floatArithmetic(third, asNumber(t), result)
+                                        : floatArithmetic(third, result, asNumber(t));
             }
         }
         if (more && !pushFirst(r, sp, frame)) return false;

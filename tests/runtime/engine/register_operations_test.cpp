@@ -691,5 +691,18 @@ TEST(RegisterOperations, ALoadAfterTheOperatorReadsTheResultInTheOperandsSlot) {
     EXPECT_EQ(h.global(1), "int 0");
 }
 
+// The same for a third operator's load after a fold into the temporary below: the fold's result
+// takes that temporary's slot, which the load then reads.
+TEST(RegisterOperations, ALoadAfterAFoldReadsTheFoldedResult) {
+    Harness h;
+    AppletAssembler a;
+    a.addGlobal(ValueType::Int);
+    a.op(Op::CInt, 5).op(Op::CInt, 2).op(Op::ToString).op(Op::ToInt);  // slots 0 and 1
+    a.op(Op::CInt, 3).op(Op::CInt, 4).op(Op::Mult).op(Op::Add);        // slot 1: 2 + 12
+    a.op(Op::GetL, 1).op(Op::Add).op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
+    EXPECT_EQ(h.run(a), RunOutcome::Halted);
+    EXPECT_EQ(h.global(0), "int 28");
+}
+
 }  // namespace
 }  // namespace zintra::test
