@@ -164,7 +164,7 @@ class Translator {
         }
         return fixedCell(&m_constants[static_cast<std::size_t>(m_constantAt[at])]);
     }
-    bool arrayOf(RegisterOperation& r, const DecodedOp& access, std::int32_t below) const;
+    bool arrayOf(const DecodedOp& access, std::int32_t below, ElementOf& array) const;
     bool truthTest(DecodedOp& d, RegisterOperation& r, std::uint32_t at, std::int32_t height,
                    std::int32_t after);
     void indexStore(DecodedOp& d, RegisterOperation& r, const DecodedOp& op, std::int32_t base,
@@ -175,6 +175,10 @@ class Translator {
                 std::int32_t base, std::int32_t height, std::uint8_t elements = 0);
     void finish(DecodedOp& d, RegisterOperation& r, DecodedKind kind, std::int32_t height,
                 std::int32_t after, std::uint32_t onward);
+    void finishBranch(DecodedOp& d, RegisterOperation& r, DecodedKind kind, std::int32_t height,
+                      std::int32_t after, const DecodedOp& branch);
+    void finishComparisonBranch(DecodedOp& d, RegisterOperation& r, DecodedKind kind,
+                                std::int32_t height, std::int32_t after, const DecodedOp& branch);
 
     std::vector<DecodedOp>& m_ops;
     std::vector<RegisterOperation>& m_operations;
@@ -225,16 +229,8 @@ bool Translator::arrayAccess(std::uint32_t at, std::int32_t below, ElementOf& el
                              std::uint32_t& after) const {
     if (!is(m_ops[at], Op::Array)) return false;
     const DecodedOp& access = m_ops[m_ops[at].next];
-    element.first = access.operand;
-    if (is(access, Op::GetL)) {
-        element.array = frameSlot(0);
-        element.limit = below;
-    } else if (is(access, Op::GetG) && !m_globals.empty()) {
-        element.array = fixedCell(m_globals.data());
-        element.limit = static_cast<std::int32_t>(m_globals.size());
-    } else {
+    if (!(is(access, Op::GetL) || is(access, Op::GetG)) || !arrayOf(access, below, element))
         return false;
-    }
     after = access.next;
     return true;
 }
@@ -276,6 +272,23 @@ void Translator::finish(DecodedOp& d, RegisterOperation& r, DecodedKind kind, st
     m_operations.push_back(r);
 }
 
+// Completes an operation that ends in the JmpZ or JmpNZ `branch`: it goes on past the branch,
+// or to its target.
+void Translator::finishBranch(DecodedOp& d, RegisterOperation& r, DecodedKind kind,
+                              std::int32_t height, std::int32_t after, const DecodedOp& branch) {
+    finish(d, r, kind, height, after, branch.next);
+    d.otherOnward = past(static_cast<std::uint32_t>(branch.operand));
+}
+
+// The same for one whose comparison (d.outcomes) decides the branch: JmpNZ goes on when the
+// comparison fails.
+void Translator::finishComparisonBranch(DecodedOp& d, RegisterOperation& r, DecodedKind kind,
+                                        std::int32_t height, std::int32_t after,
+                                        const DecodedOp& branch) {
+    r.branchOutcomes = is(branch, Op::JmpNZ) ? d.outcomes ^ 0b111 : d.outcomes;
+    finishBranch(d, r, kind, height, after, branch);
+}
+
 // An operator with its two operands; the result is pushed at `base`, stored into a cell, or
 // decides a branch.
 void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
@@ -291,17 +304,13 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
         // && and || of two conditions, tested at once: JmpZ goes on when it holds.
         if (!branches || r.pushesFirst) return;
         r.branchOutcomes = is(then, Op::JmpZ) ? 1 : 0;
-        finish(d, r, DecodedKind::LogicBranch, height, base, then.next);
-        d.otherOnward = past(static_cast<std::uint32_t>(then.operand));
+        finishBranch(d, r, DecodedKind::LogicBranch, height, base, then);
         return;
     }
     if (isComparison(op.op)) {
         d.outcomes = outcomesOf(op.op);
         if (branches) {
-            // JmpNZ goes on when the comparison fails.
-            r.branchOutcomes = is(then, Op::JmpNZ) ? d.outcomes ^ 0b111 : d.outcomes;
-            finish(d, r, DecodedKind::CompareBranch, height, base, then.next);
-            d.otherOnward = past(static_cast<std::uint32_t>(then.operand));
+            finishComparisonBranch(d, r, DecodedKind::CompareBranch, height, base, then);
             return;
         }
         // A comparison joined by && or || to the truth of what comes before, which lies below
@@ -316,8 +325,7 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
                 return;
             }
             r.branchOutcomes = is(branch, Op::JmpZ) ? 1 : 0;
-            finish(d, r, DecodedKind::CompareLogicBranch, height, base - 1, branch.next);
-            d.otherOnward = past(static_cast<std::uint32_t>(branch.operand));
+            finishBranch(d, r, DecodedKind::CompareLogicBranch, height, base - 1, branch);
             return;
         }
         r.d = frameSlot(base);
@@ -337,9 +345,7 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
         if (isPlain(comparison) && isComparison(comparison.op) && isBranch(branch)) {
             r.c = right;
             d.outcomes = outcomesOf(comparison.op);
-            r.branchOutcomes = is(branch, Op::JmpNZ) ? d.outcomes ^ 0b111 : d.outcomes;
-            finish(d, r, DecodedKind::ArithBranch, height, base, branch.next);
-            d.otherOnward = past(static_cast<std::uint32_t>(branch.operand));
+            finishComparisonBranch(d, r, DecodedKind::ArithBranch, height, base, branch);
             return;
         }
     }
@@ -389,20 +395,20 @@ void Translator::binary(DecodedOp& d, RegisterOperation& r, const DecodedOp& op,
     if (is(conversion, Op::ToFloat)) d.onward = d.otherOnward = past(conversion.next);
 }
 
-// The array an indexed access names: its cell 0 in r.d, the index of its first cell, and how far
-// from cell 0 an element may lie (a local one below `below`, where the stack ends or the value
-// being stored lies).
-bool Translator::arrayOf(RegisterOperation& r, const DecodedOp& access, std::int32_t below) const {
+// The array an indexed access (GetL, SetL, GetG or SetG z after Array) names: its cell 0, the
+// index of its first cell, and how far from cell 0 an element may lie (a local one below
+// `below`, where the stack ends or the value being stored lies).
+bool Translator::arrayOf(const DecodedOp& access, std::int32_t below, ElementOf& array) const {
     const Op op = static_cast<Op>(access.op);
-    r.first = access.operand;
+    array.first = access.operand;
     if (op == Op::GetL || op == Op::SetL) {
-        r.d = frameSlot(0);
-        r.limit = below;
+        array.array = frameSlot(0);
+        array.limit = below;
         return true;
     }
     if (m_globals.empty()) return false;
-    r.d = fixedCell(m_globals.data());
-    r.limit = static_cast<std::int32_t>(m_globals.size());
+    array.array = fixedCell(m_globals.data());
+    array.limit = static_cast<std::int32_t>(m_globals.size());
     return true;
 }
 
@@ -417,9 +423,7 @@ bool Translator::truthTest(DecodedOp& d, RegisterOperation& r, std::uint32_t at,
     r.b = fixedCell(&m_constants.front());
     d.runOperator = static_cast<std::uint8_t>(negated ? Op::Eq : Op::NEq);
     d.outcomes = outcomesOf(d.runOperator);
-    r.branchOutcomes = is(branch, Op::JmpNZ) ? d.outcomes ^ 0b111 : d.outcomes;
-    finish(d, r, DecodedKind::CompareBranch, height, after, branch.next);
-    d.otherOnward = past(static_cast<std::uint32_t>(branch.operand));
+    finishComparisonBranch(d, r, DecodedKind::CompareBranch, height, after, branch);
     return true;
 }
 
@@ -432,7 +436,7 @@ void Translator::indexStore(DecodedOp& d, RegisterOperation& r, const DecodedOp&
     const DecodedOp& store = m_ops[array.next];
     if (!(is(store, Op::SetG) || is(store, Op::SetL)) || !popsAfter(store.next)) return;
     // A local element must lie below the value being stored, which the Pop releases.
-    if (!arrayOf(r, store, base)) return;
+    if (!arrayOf(store, base, r.elementA)) return;
     finish(d, r, DecodedKind::IndexStore, height, base, m_ops[store.next].next);
 }
 
@@ -644,7 +648,7 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
         if (!(is(access, Op::GetG) || is(access, Op::GetL))) return;
         r.a = one;
         r.b = frameSlot(below);
-        if (!arrayOf(r, access, below)) return;
+        if (!arrayOf(access, below, r.elementA)) return;
         finish(d, r, DecodedKind::IndexLoad, height, below + 1, access.next);
         return;
     }

@@ -80,7 +80,7 @@ struct RegisterOperation {
     std::intptr_t afterBytes = 0;
     Place a;  // the left operand; the index of IndexLoad and IndexStore; Return's value
     Place b;  // the right operand; the value IndexStore stores; where IndexLoad's element goes
-    Place d;  // where the result goes; Move's and Step's cell; the array's cell 0 of an index
+    Place d;  // where the result goes; Move's and Step's cell
     // CompareBranch and ArithBranch: the outcomes for which it goes on to `onward` rather than to
     // `otherOnward`. LogicBranch and CompareLogicBranch: 1 when it goes on to `onward` if the
     // condition holds, 0 if it does not.
@@ -113,8 +113,6 @@ struct RegisterOperation {
     std::int32_t delta = 0;
     // CallLink: Link's n. Return: Ret's n.
     std::int32_t count = 0;
-    // IndexLoad and IndexStore: the array's first cell as its instruction names it and the
-    // number of cells an index may reach from cell 0 (the globals, or the frame's height).
     // CallLink: the room the callee's frame needs, as its Link's entry says. StepBranch and
     // ArithStoreBranch: the address of the test (first), where it goes on when the test takes
     // other than two ints.
@@ -125,6 +123,7 @@ struct RegisterOperation {
     // the truth that CompareLogicBranch joins.
     Place c;
     Place third;  // the other operand of thirdOperator
+    // The arrays that `elements` names; IndexLoad's and IndexStore's array in elementA.
     ElementOf elementA;
     ElementOf elementB;
     // With elements: the entry in DecodedCode::alternatives its address has without them.

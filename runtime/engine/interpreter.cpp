@@ -233,8 +233,9 @@ template <std::uint8_t outcomes>
     return true;
 }
 
-// The result of a op b in the fast cases of ArithBranch and ArithStoreBranch: an int of two
-// ints, a float of two numbers (no Mod, which is an error on floats); false for anything else.
+// a op b in the fast cases of the operations that compute with numbers: an int of two ints, a
+// float of two numbers, as type agreement makes it; false for anything else (a char, a string,
+// a Mod of floats, which is an error). The operator is an OperatorConstant or an Op.
 template <class Operator>
 [[gnu::always_inline]] inline bool numberResult(Operator op, const Value& a, const Value& b,
                                                 Value& result) {
@@ -242,20 +243,7 @@ template <class Operator>
         result = makeInt(zintra::intArithmetic(op, asInt(a), asInt(b)));
         return true;
     }
-    if (Operator::value == Op::Mod || !isNumber(a) || !isNumber(b)) return false;
-    result = makeFloat(floatArithmetic(op, asNumber(a), asNumber(b)));
-    return true;
-}
-
-// a op b for a chain whose values are not all ints: an int of two ints, a float of two
-// numbers, as type agreement makes it; false for anything else (a char, a string, a Mod of
-// floats, which is an error).
-bool mixedResult(Op op, const Value& a, const Value& b, Value& result) {
-    if (bothInts(a, b)) {
-        result = makeInt(zintra::intArithmetic(op, asInt(a), asInt(b)));
-        return true;
-    }
-    if (op == Op::Mod || !isNumber(a) || !isNumber(b)) return false;
+    if (static_cast<Op>(op) == Op::Mod || !isNumber(a) || !isNumber(b)) return false;
     result = makeFloat(floatArithmetic(op, asNumber(a), asNumber(b)));
     return true;
 }
@@ -267,14 +255,14 @@ bool mixedResult(Op op, const Value& a, const Value& b, Value& result) {
                                      Value& result) {
     const Value c = *r->c.in(frame);
     const auto chain = static_cast<Op>(r->chainOperator);
-    if (!(r->foldsFirst ? mixedResult(chain, c, first, result)
-                        : mixedResult(chain, first, c, result)))
+    if (!(r->foldsFirst ? numberResult(chain, c, first, result)
+                        : numberResult(chain, first, c, result)))
         return false;
     if (r->thirdOperator == 0) return true;
     const Value third = *r->third.in(frame);
     const auto op = static_cast<Op>(r->thirdOperator);
-    return r->thirdOnLeft ? mixedResult(op, third, result, result)
-                          : mixedResult(op, result, third, result);
+    return r->thirdOnLeft ? numberResult(op, third, result, result)
+                          : numberResult(op, result, third, result);
 }
 
 constexpr std::size_t index(DecodedKind kind) {
@@ -400,8 +388,8 @@ void Interpreter::replaceString(Value& cell, Value result) {
 // The order of a register comparison's two strings, or kNoOrder when they are not two strings.
 // Each operand that is a temporary of the operation (a slot from `lowest` up to the top, which
 // it pops) is released, as the plain comparison releases what it pops; a variable or an
-// element keeps its string. Out of the loop's way: what it keeps would otherwise stay on the loop's
-// stack.
+// element keeps its string. Out of the loop's way: what it keeps would otherwise stay on the
+// loop's stack.
 int Interpreter::stringOrder(const RegisterOperation* r, Value* a, Value* b, const Value* lowest,
                              const Value* top) {
     if (r->pushesFirst || !isString(*a) || !isString(*b)) return kNoOrder;
@@ -909,28 +897,27 @@ void Interpreter::execute() {
         pc = truth == (r->branchOutcomes != 0) ? e->onward : e->otherOnward;
         return true;
     };
-    // The element an index operand reaches in IndexLoad's or IndexStore's array; false when the
-    // index is no int or the element lies outside what the fast case may touch.
-    auto elementOf = [&](const RegisterOperation* r, Value*& element)
-        __attribute__((always_inline)) {
-        const Value index = *r->a.in(frame);
-        if (!isInt(index)) return false;
-        const std::int64_t cell = std::int64_t{r->first} + asInt(index);
-        if (static_cast<std::uint64_t>(cell) >= static_cast<std::uint64_t>(r->limit)) return false;
-        element = r->d.in(frame) + cell;
-        return true;
-    };
 
     if (roomKept && end - frame < m_decoded.mostAtStart) keepRoom(m_decoded.mostAtStart);
-    // Every Ret of a translated run lands where the stack stands as the translation found; one
-    // that does not (its frame link or return address written over) sends the rest of the run
-    // one instruction at a time.
+    // Where a Ret may land, while the run is translated (see `landed`).
     const Landing* const landings = m_decoded.landings.data();
     bool checkLandings = !m_decoded.landings.empty();
 
 next:
     e = ops + pc;
     goto* rows[runFlag.load(std::memory_order_relaxed)][pc];
+
+landed:
+    // Every Ret of a translated run lands where the stack stands as the translation found; one
+    // that does not (its frame link or return address written over) sends the rest of the run
+    // one instruction at a time. Return, a register operation, runs only while that holds.
+    if (!checkLandings) goto next;
+returned:
+    if (!landsAsFound(landings[pc], base, sp, frame, end)) [[unlikely]] {
+        checkLandings = false;
+        runAlone(running, kindHandlers);
+    }
+    goto next;
 
 plain:
     // A register operation whose fast case does not apply runs its first instruction alone; one
@@ -1252,11 +1239,7 @@ ret : {
     *sp++ = m.m_result;  // room: the return address's slot is free
     if (isString(m.m_result)) m.m_result = makeNone();
     pc = static_cast<std::uint32_t>(asInt(ra));
-    if (checkLandings && !landsAsFound(landings[pc], base, sp, frame, end)) [[unlikely]] {
-        checkLandings = false;
-        runAlone(running, kindHandlers);
-    }
-    goto next;
+    goto landed;
 }
 setRet:
     pc = e->next;
@@ -1377,8 +1360,8 @@ stepBranch : {
 }
 indexLoad : {
     const RegisterOperation* r = e->details;
-    Value* element = nullptr;
-    if (!elementOf(r, element)) goto plain;
+    Value* element = r->a.in(frame);
+    if (!elementAt(r->elementA, frame, element)) goto plain;
     *r->b.in(frame) = isString(*element) ? shareString(*element) : *element;
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
@@ -1386,9 +1369,10 @@ indexLoad : {
 }
 indexStore : {
     const RegisterOperation* r = e->details;
-    Value* element = nullptr;
+    Value* element = r->a.in(frame);
     Value* value = r->b.in(frame);
-    if (!elementOf(r, element) || (r->elements != 0 && !elementAt(r->elementB, frame, value)))
+    if (!elementAt(r->elementA, frame, element) ||
+        (r->elements != 0 && !elementAt(r->elementB, frame, value)))
         goto plain;
     if (!isString(*value) && !isString(*element)) [[likely]]
         *element = *value;
@@ -1431,11 +1415,7 @@ returnOp : {
     while (sp > top)
         releaseValue(m_pool, *--sp);
     leave(n);
-    if (!landsAsFound(landings[pc], base, sp, frame, end)) [[unlikely]] {
-        checkLandings = false;
-        runAlone(running, kindHandlers);
-    }
-    goto next;
+    goto returned;
 }
 callLink : {
     const RegisterOperation* r = e->details;
