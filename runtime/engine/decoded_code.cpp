@@ -99,9 +99,13 @@ std::uint32_t pastJump(const std::vector<DecodedOp>& ops, std::uint32_t at) {
     return at;
 }
 
+// How far a number of Values reaches, in bytes.
+std::intptr_t bytesOf(std::int32_t values) {
+    return static_cast<std::intptr_t>(values) * static_cast<std::intptr_t>(sizeof(Value));
+}
+
 Place frameSlot(std::int32_t index) {
-    return {static_cast<std::intptr_t>(index) * static_cast<std::intptr_t>(sizeof(Value)),
-            ~std::uintptr_t{0}};
+    return {bytesOf(index), ~std::uintptr_t{0}};
 }
 
 Place fixedCell(const Value* cell) {
@@ -263,8 +267,8 @@ bool Translator::cell(const DecodedOp& d, std::int32_t below, Place& place) cons
 void Translator::finish(DecodedOp& d, RegisterOperation& r, DecodedKind kind, std::int32_t height,
                         std::int32_t after, std::uint32_t onward) {
     r.takesTemporary = after < height;
-    r.topBytes = static_cast<std::intptr_t>(height) * static_cast<std::intptr_t>(sizeof(Value));
-    r.afterBytes = static_cast<std::intptr_t>(after) * static_cast<std::intptr_t>(sizeof(Value));
+    r.topBytes = bytesOf(height);
+    r.afterBytes = bytesOf(after);
     d.onward = past(onward);
     d.otherOnward = d.onward;
     d.kind = kind;
@@ -451,8 +455,9 @@ void Translator::translateReturn(DecodedOp& d, RegisterOperation& r, std::int32_
     }
     if (!is(m_ops[at], Op::UnLink)) return;
     const DecodedOp& ret = m_ops[past(m_ops[at].next)];
-    // The frame link and the return address must lie in the frame, under what PopN takes.
-    if (!is(ret, Op::Ret) || after - popped < 2) return;
+    // The frame link, the return address and Ret's arguments must lie in the frame, under what
+    // PopN takes: the frame never starts below the stack's base.
+    if (!is(ret, Op::Ret) || after - popped - 2 < ret.operand) return;
     r.delta = popped;
     r.count = ret.operand;
     finish(d, r, DecodedKind::Return, height, after, 0);
@@ -774,7 +779,8 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::
         const std::vector<std::int32_t>& heights = found.heights;
         decoded.landings.resize(ops.size());
         for (std::uint32_t at = 0; at < size; ++at)
-            decoded.landings[at] = {heights[at], found.frameRoom[at]};
+            if (heights[at] >= 0)
+                decoded.landings[at] = {bytesOf(heights[at]), bytesOf(found.frameRoom[at])};
         decoded.mostAtStart = std::max(found.mostAtStart, 0);
         for (std::uint32_t at = 0; at < size; ++at)
             if (is(ops[at], Op::Link))

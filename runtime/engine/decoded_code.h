@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -159,12 +160,14 @@ inline bool isPlain(const DecodedOp& d) {
     return d.kind < DecodedKind::Undefined;
 }
 
-// Where a Ret may land in translated code: the height above the frame the stack stands at
-// there, and the room its function's frame needs. height is -1 where no Ret may land with the
-// register operations still running.
+// Where a Ret may land in translated code: how far above the frame the stack top stands there,
+// and how far the frame's room reaches, both in bytes as the interpreter's pointers differ.
+// Where no Ret may land with the register operations still running, the height is one no stack
+// ever has.
 struct Landing {
-    std::int32_t height = -1;
-    std::int32_t room = 0;
+    static constexpr std::intptr_t kNowhere = std::numeric_limits<std::intptr_t>::min();
+    std::intptr_t heightBytes = kNowhere;
+    std::intptr_t roomBytes = 0;
 };
 
 struct DecodedCode {

@@ -75,14 +75,22 @@ constexpr int kNoOrder = 2;
     return reinterpret_cast<Value*>(reinterpret_cast<char*>(from) + bytes);
 }
 
+// Releases a string in a slot that is given up without being cleared: one above the stack top,
+// or a cell written over at once.
+[[gnu::always_inline]] inline void dropString(MemoryPool& pool, const Value& v) {
+    if (isString(v) && v.text) [[unlikely]]
+        pool.release(v.text);
+}
+
 // Where a Ret lands in translated code: as the translation found (the height above the frame,
 // and the frame's room), which every register operation relies on instead of checking the stack
-// itself. Anything else is a frame link or return address that the applet wrote over.
-[[gnu::always_inline]] inline bool landsAsFound(const Landing& landing, const Value* base,
-                                                const Value* sp, const Value* frame,
-                                                const Value* end) {
-    return landing.height >= 0 && frame >= base && sp - frame == landing.height &&
-           end - frame >= landing.room;
+// itself. Anything else is a frame link or return address that the applet wrote over. (A frame
+// never starts below the base: every frame link holds a frame that did not.)
+[[gnu::always_inline]] inline bool landsAsFound(const Landing& landing, const Value* sp,
+                                                const Value* frame, const Value* end) {
+    const auto from = reinterpret_cast<std::intptr_t>(frame);
+    return reinterpret_cast<std::intptr_t>(sp) - from == landing.heightBytes &&
+           reinterpret_cast<std::intptr_t>(end) - from >= landing.roomBytes;
 }
 
 // The element an operand's index reaches in its array: false when the index is no int or the
@@ -690,17 +698,6 @@ void Interpreter::execute() {
         sp[-1] = makeStringOwning(joined);
         return true;
     };
-    // Leaves a function whose frame link and return address are on top, above n arguments:
-    // the result cell takes the place of all of them.
-    auto leave = [&](std::int64_t n) __attribute__((always_inline)) {
-        frame = base + asInt(sp[-1]);
-        pc = static_cast<std::uint32_t>(asInt(sp[-2]));
-        sp -= 2;
-        for (std::int64_t i = 0; i < n; ++i)
-            releaseValue(m_pool, *--sp);
-        *sp++ = m.m_result;  // room: the return address's slot is free
-        if (isString(m.m_result)) m.m_result = makeNone();
-    };
     auto needs = [&](std::int64_t n) __attribute__((always_inline)) {
         if (stackHeight(base, sp) >= n) [[likely]]
             return true;
@@ -913,7 +910,7 @@ landed:
     // one instruction at a time. Return, a register operation, runs only while that holds.
     if (!checkLandings) goto next;
 returned:
-    if (!landsAsFound(landings[pc], base, sp, frame, end)) [[unlikely]] {
+    if (!landsAsFound(landings[pc], sp, frame, end)) [[unlikely]] {
         checkLandings = false;
         runAlone(running, kindHandlers);
     }
@@ -1398,45 +1395,51 @@ push : {
     goto next;
 }
 returnOp : {
-    // The value goes to the result cell, PopN's Values are released, then UnLink and Ret n run
-    // as leave() does, once their frame link and return address are known to be there.
+    // SetRet, PopN, UnLink and Ret n at once, once the frame link and return address are
+    // known to be there: the value goes straight to the slot of the first argument, where Ret
+    // leaves the result, and the result cell keeps what Ret leaves in it. The slots given up are
+    // above the new top, so their strings are released without clearing them.
     const RegisterOperation* r = e->details;
-    const std::int64_t n = r->count;
-    Value* top = byteOffset(frame, r->afterBytes) - r->delta;
-    if (top - base < 2 + n || top[-1].tag != Tag::FrameLink || top[-2].tag != Tag::ReturnAddress)
-        goto plain;
+    Value* const top = byteOffset(frame, r->afterBytes) - r->delta;
+    if (top[-1].tag != Tag::FrameLink || top[-2].tag != Tag::ReturnAddress) goto plain;
     const Value* from = r->a.in(frame);
-    // A temporary moves into the result cell; a load of a place (which PopN may release) is
-    // a copy.
+    // A temporary moves; a load of a place (which PopN may release) is a copy.
     const Value value = r->takesTemporary || !isString(*from) ? *from : shareString(*from);
-    releaseValue(m_pool, m.m_result);
-    m.m_result = value;
-    sp = byteOffset(frame, r->afterBytes);
-    while (sp > top)
-        releaseValue(m_pool, *--sp);
-    leave(n);
+    for (Value* v = byteOffset(frame, r->afterBytes); v > top;)
+        dropString(m_pool, *--v);
+    Value* const result = top - 2 - r->count;
+    frame = base + asInt(top[-1]);
+    pc = static_cast<std::uint32_t>(asInt(top[-2]));
+    for (Value* v = top - 2; v > result;)
+        dropString(m_pool, *--v);
+    *result = value;
+    sp = result + 1;
+    dropString(m_pool, m.m_result);
+    m.m_result = isString(value) ? makeNone() : value;
     goto returned;
 }
 callLink : {
     const RegisterOperation* r = e->details;
     // Call pushes the return address, the callee's Link the frame link; the frame starts at the
     // first of its n arguments.
-    const std::int64_t first = stackHeight(base, sp) - r->count;
-    if (first < 0) goto plain;
+    if (stackHeight(base, sp) < r->count) goto plain;
+    Value* first = sp - r->count;
     // The callee's frame gets the room its code needs, which covers the two Values pushed here.
-    if (end - (base + first) < r->limit) [[unlikely]] {
+    if (end - first < r->limit) [[unlikely]] {
+        const std::ptrdiff_t firstIndex = first - base;
         m.m_stackTop = sp;
-        if (!m.reserveStack(base + first + r->limit - sp)) {
+        if (!m.reserveStack(first + r->limit - sp)) {
             roomKept = false;
             runAlone(running, kindHandlers);
             goto plain;
         }
         reload();
+        first = base + firstIndex;
     }
     sp[0] = makeTagged(Tag::ReturnAddress, static_cast<std::int32_t>(e->next));
     sp[1] = makeTagged(Tag::FrameLink, static_cast<std::int32_t>(frame - base));
     sp += 2;
-    frame = base + first;
+    frame = first;
     pc = e->onward;
     goto next;
 }

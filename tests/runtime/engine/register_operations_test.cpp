@@ -185,23 +185,27 @@ TEST(DecodedCode, OnlyClosedCodeIsTranslated) {
     }
 }
 
-// A Ret that takes fewer arguments than its Link counted lands where the stack stands higher
-// than the translation found: the rest of the run goes one instruction at a time, as the run
-// without translation does.
+// A Ret that takes fewer or more arguments than its Link counted lands where the stack stands
+// higher or lower than the translation found: the rest of the run goes one instruction at a
+// time, as the run without translation does. (A Ret that takes more than its frame holds is not
+// translated at all: it would release the caller's Values.)
 TEST(RegisterOperations, ARetThatLandsOffTheHeightsRunsOnAlone) {
-    AppletAssembler a;
-    a.addGlobal(ValueType::Int);
-    const int function = a.newLabel();
-    // The argument stays under the result, where the translation put the result.
-    a.op(Op::CInt, 7).jump(Op::Call, function);
-    a.op(Op::CInt, 1).op(Op::Add).op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
-    a.bind(function).op(Op::Link, 1).op(Op::GetL, 0).op(Op::CInt, 10).op(Op::Mult);
-    a.op(Op::SetRet).op(Op::UnLink).op(Op::Ret, 0);
-    for (const bool translated : {true, false}) {
-        Harness h;
-        h.translated = translated;
-        EXPECT_EQ(h.run(a), RunOutcome::Halted) << translated;
-        EXPECT_EQ(h.global(0), "int 71") << translated;
+    for (const int taken : {0, 2}) {
+        AppletAssembler a;
+        a.addGlobal(ValueType::Int);
+        const int function = a.newLabel();
+        // Taking none, both Values stay under the result, where the translation put the
+        // result; taking both, the result lies where the 3 did.
+        a.op(Op::CInt, 3).op(Op::CInt, 7).jump(Op::Call, function);
+        a.op(Op::CInt, 1).op(Op::Add).op(Op::SetG, 0).op(Op::Pop).op(Op::Halt);
+        a.bind(function).op(Op::Link, 1).op(Op::GetL, 0).op(Op::CInt, 10).op(Op::Mult);
+        a.op(Op::SetRet).op(Op::UnLink).op(Op::Ret, taken);
+        for (const bool translated : {true, false}) {
+            Harness h;
+            h.translated = translated;
+            EXPECT_EQ(h.run(a), RunOutcome::Halted) << taken << translated;
+            EXPECT_EQ(h.global(0), "int 71") << taken << translated;
+        }
     }
 }
 
