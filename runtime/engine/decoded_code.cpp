@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "core/applet_format.h"
+#include "core/builtin_catalogue.h"
 #include "core/opcodes.h"
 #include "runtime/engine/stack_heights.h"
 
@@ -139,6 +140,7 @@ class Translator {
     bool translateElements(DecodedOp& d, std::uint32_t at, std::int32_t height);
     void translate(std::uint32_t at, std::int32_t height);
     void translatePush(std::uint32_t at, std::int32_t height);
+    void translateTextCall(std::uint32_t at, std::int32_t height);
     void joinTest(std::uint32_t at);
 
   private:
@@ -150,6 +152,9 @@ class Translator {
     bool folds(RegisterOperation& r, std::uint32_t at, std::int32_t& base, Place& into) const;
 
     bool cell(const DecodedOp& d, std::int32_t below, Place& place) const;
+    std::uint32_t pastConversion(std::uint32_t at, Op conversion) const {
+        return is(m_ops[at], conversion) ? m_ops[at].next : at;
+    }
     bool popsAfter(std::uint32_t at) const { return is(m_ops[at], Op::Pop); }
     // A JmpZ or JmpNZ whose target lies in the code.
     bool isBranch(const DecodedOp& d) const {
@@ -676,6 +681,34 @@ void Translator::translatePush(std::uint32_t at, std::int32_t height) {
     finish(d, r, DecodedKind::Push, height, height + 1, onward);
 }
 
+// The built-ins that text scans call in their loops, on loads: strgetc(s, i) and strlen(s), with
+// the conversions that make their arguments agree, the result pushed or stored.
+void Translator::translateTextCall(std::uint32_t at, std::int32_t height) {
+    DecodedOp& d = m_ops[at];
+    RegisterOperation r;
+    // The string is a variable's: a constant load is none.
+    if (!isPlain(d) || !(is(d, Op::GetL) || is(d, Op::GetG)) || !load(at, height, r.a)) return;
+    std::uint32_t p = pastConversion(d.next, Op::ToString);
+    DecodedKind kind = DecodedKind::LengthOf;
+    int row = builtinIndex("strlen");
+    if (load(p, height, r.b)) {
+        p = pastConversion(m_ops[p].next, Op::ToInt);
+        kind = DecodedKind::CharAt;
+        row = builtinIndex("strgetc");
+    }
+    const DecodedOp& call = m_ops[p];
+    if (!is(call, Op::CallBI) || static_cast<std::uint8_t>(call.operand) != row) return;
+    const DecodedOp& store = m_ops[call.next];
+    if ((is(store, Op::SetL) || is(store, Op::SetG)) && popsAfter(store.next) &&
+        cell(store, height, r.d)) {
+        r.toCell = true;
+        finish(d, r, kind, height, height, m_ops[store.next].next);
+        return;
+    }
+    r.d = frameSlot(height);
+    finish(d, r, kind, height, height + 1, call.next);
+}
+
 // A step that goes on to the test of two loads, as a loop's i++ goes on to its i < n, or a
 // store of arithmetic that goes on to a test of the cell it stored (j = j + i, j < n): both in
 // one operation. Once every address is translated, so that the test, wherever it lies, is.
@@ -806,6 +839,7 @@ DecodedCode decodeCode(std::span<const std::uint8_t> code, std::span<const std::
             DecodedOp withElements = ops[at];
             const bool taken = translator.translateElements(withElements, at, heights[at]);
             translator.translate(at, heights[at]);
+            translator.translateTextCall(at, heights[at]);
             translator.translatePush(at, heights[at]);
             if (!taken) continue;
             decoded.operations[withElements.operation].alternative =

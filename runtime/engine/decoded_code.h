@@ -43,6 +43,8 @@ enum class DecodedKind : std::uint8_t {
     IndexStore,          // index, value, SwapTEXT, Array, SetL or SetG z, Pop
     Return,              // a, SetRet (or SetRet0 alone), then PopN p, UnLink, Ret n
     Push,                // a load pushed alone, [ToInt..ToString]: a call's argument, a built-in's
+    CharAt,    // s, [ToString], i, [ToInt], CallBI strgetc, [SetL or SetG z, Pop]: the char
+    LengthOf,  // s, [ToString], CallBI strlen, [SetL or SetG z, Pop]: the string's length
     // Instruction pairs that keep their own handlers.
     CallLink,       // Call t, where t holds Link n
     AppendLiteral,  // CString k, Add: appends the literal without a temporary copy
@@ -79,8 +81,12 @@ struct RegisterOperation {
     // Where the stack top stands and where the top is left: byte offsets from the frame.
     std::intptr_t topBytes = 0;
     std::intptr_t afterBytes = 0;
-    Place a;  // the left operand; the index of IndexLoad and IndexStore; Return's value
-    Place b;  // the right operand; the value IndexStore stores; where IndexLoad's element goes
+    // The left operand; the index of IndexLoad and IndexStore; Return's value; the string of
+    // CharAt and LengthOf.
+    Place a;
+    // The right operand; the value IndexStore stores; where IndexLoad's element goes; CharAt's
+    // index.
+    Place b;
     Place d;  // where the result goes; Move's and Step's cell
     // CompareBranch and ArithBranch: the outcomes for which it goes on to `onward` rather than to
     // `otherOnward`. LogicBranch and CompareLogicBranch: 1 when it goes on to `onward` if the
@@ -105,6 +111,8 @@ struct RegisterOperation {
     bool takesTemporary = false;
     // Arith: a ToFloat follows, so an int result is pushed as the float nearest to it.
     bool floatResult = false;
+    // CharAt and LengthOf: the result goes into the cell `d` rather than onto the stack.
+    bool toCell = false;
     // Arith, ArithStore, Compare, CompareBranch, CompareLogic(Branch), ArithBranch, Move and
     // IndexStore: bit 0 when `a` is the index of an element of elementA (never IndexStore's),
     // bit 1 when `b` is one of elementB (Move's never).

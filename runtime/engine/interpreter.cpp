@@ -529,6 +529,8 @@ void Interpreter::execute() {
     setRun(DecodedKind::IndexStore, &&indexStore);
     setRun(DecodedKind::Return, &&returnOp);
     setRun(DecodedKind::Push, &&push);
+    setRun(DecodedKind::CharAt, &&charAtOp);
+    setRun(DecodedKind::LengthOf, &&lengthOf);
     setRun(DecodedKind::CallLink, &&callLink);
     setRun(DecodedKind::AppendLiteral, &&appendLiteral);
     setRun(DecodedKind::AppendInt, &&appendInt);
@@ -869,6 +871,16 @@ void Interpreter::execute() {
         sp = byteOffset(frame, r->afterBytes);
         pc = truth || !branches ? e->onward : e->otherOnward;
         return true;
+    };
+    // What a built-in of text leaves: in the result cell, as CallBI leaves it, and pushed or
+    // stored.
+    auto textResult = [&](Value result) __attribute__((always_inline)) {
+        const RegisterOperation* r = e->details;
+        dropString(m_pool, m.m_result);
+        m.m_result = result;
+        putResult(*r->d.in(frame), result, r->toCell);
+        sp = byteOffset(frame, r->afterBytes);
+        pc = e->onward;
     };
     // A comparison joined by And or Or to the truth below it, an int as a comparison leaves it:
     // the truth replaces that one, or decides the branch. Anything else, or a string to
@@ -1380,18 +1392,36 @@ indexStore : {
     goto next;
 }
 push : {
-    // A load and the conversion after it, when the conversion has nothing to do or makes a
-    // float of an int; any other conversion runs as its instruction.
+    // A load and the conversion after it, when the conversion has nothing to do, makes a
+    // float of an int or an int of a char; any other conversion runs as its instruction.
     const RegisterOperation* r = e->details;
     const Value v = *r->a.in(frame);
     if (r->delta < 0 || v.tag == static_cast<Tag>(r->delta)) [[likely]]
         *sp = isString(v) ? shareString(v) : v;
     else if (r->delta == static_cast<std::int32_t>(Tag::Float) && isInt(v))
         *sp = makeFloat(static_cast<float>(asInt(v)));
+    else if (r->delta == static_cast<std::int32_t>(Tag::Int) && isChar(v))
+        *sp = makeInt(asChar(v));
     else
         goto plain;
     sp = byteOffset(frame, r->afterBytes);
     pc = e->onward;
+    goto next;
+}
+charAtOp : {
+    // strgetc of a string and an int, as its handler reads them; anything else (a char index,
+    // a conversion to make) takes the instructions.
+    const RegisterOperation* r = e->details;
+    const Value* s = r->a.in(frame);
+    const Value* i = r->b.in(frame);
+    if (!isString(*s) || !isInt(*i) || !m.m_handlers[builtinIndex("strgetc")]) goto plain;
+    textResult(makeChar(charAt(asText(*s), asInt(*i))));
+    goto next;
+}
+lengthOf : {
+    const Value* s = e->details->a.in(frame);
+    if (!isString(*s) || !m.m_handlers[builtinIndex("strlen")]) goto plain;
+    textResult(makeInt(static_cast<std::int32_t>(asText(*s).size())));
     goto next;
 }
 returnOp : {

@@ -81,6 +81,14 @@ inline std::u16string_view asText(const Value& v) {
     return v.text ? std::u16string_view(v.text, textLength(v.text)) : std::u16string_view();
 }
 
+// The char at an index of a text: the character's low 8 bits, or 0 outside the text, as if
+// reading its terminator.
+inline std::int8_t charAt(std::u16string_view text, std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= text.size()) return 0;
+    return static_cast<std::int8_t>(
+        static_cast<std::uint8_t>(text[static_cast<std::size_t>(index)]));
+}
+
 inline Value makeTagged(Tag tag, std::int32_t payload) {
     Value v;
     v.tag = tag;

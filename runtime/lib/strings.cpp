@@ -40,11 +40,6 @@ char16_t widenChar(std::int8_t c) {
     return static_cast<char16_t>(c);
 }
 
-// A character becomes a char by keeping its low 8 bits.
-std::int8_t narrowChar(char16_t c) {
-    return static_cast<std::int8_t>(static_cast<std::uint8_t>(c));
-}
-
 int lookUpClassBits(char16_t c) {
     const locale_t locale = unicodeLocale();
     int bits = 0;
@@ -198,7 +193,7 @@ void strncmpHandler(Machine& m) {
 void strgetcHandler(Machine& m) {
     const std::int32_t i = m.popInt();
     const OwnedString s = m.popString();
-    m.setResultChar(insideText(s.view(), i) ? narrowChar(s.view()[i]) : std::int8_t{0});
+    m.setResultChar(charAt(s.view(), i));
 }
 
 // An index outside the string changes nothing: the result is an unchanged copy.

@@ -7,6 +7,7 @@
 #include <bit>
 
 #include "runtime/engine/decoded_code.h"
+#include "runtime/lib/strings.h"
 #include "tests/runtime/engine/engine_harness.h"
 
 namespace zintra::test {
@@ -709,4 +710,43 @@ TEST(RegisterOperations, ALoadAfterAFoldReadsTheFoldedResult) {
 }
 
 }  // namespace
+// strgetc and strlen of variables run as operations of their own only where the table holds
+// their handlers: without those the call still reports the built-in missing, as it would run
+// alone.
+TEST(RegisterOperations, TextBuiltinsRunOnlyWhereTheTableHoldsThem) {
+    struct Case {
+        int row;
+        bool bound;
+        const char* result;  // the global, or the error
+        std::uint64_t fallbacks;
+    };
+    const Case cases[] = {
+        {builtinIndex("strgetc"), true, "char 98", 0},
+        {builtinIndex("strlen"), true, "int 3", 0},
+        {builtinIndex("strgetc"), false, "Built-in 'strgetc' is not available in this build", 1},
+        {builtinIndex("strlen"), false, "Built-in 'strlen' is not available in this build", 1},
+    };
+    for (const Case& c : cases) {
+        AppletAssembler a;
+        a.addGlobal(ValueType::String);
+        a.addGlobal(ValueType::Int);
+        a.op(Op::CString, a.addString(u"abc")).op(Op::SetG, 0).op(Op::Pop);
+        a.op(Op::CInt, 1).op(Op::SetG, 1).op(Op::Pop);
+        a.op(Op::GetG, 0).op(Op::ToString);
+        if (c.row == builtinIndex("strgetc")) a.op(Op::GetG, 1).op(Op::ToInt);
+        a.op(Op::CallBI, c.row).op(Op::SetG, 1).op(Op::Pop).op(Op::Halt);
+        Harness h;
+        if (c.bound) registerStringBuiltins(h.handlers);
+        const RunOutcome outcome = h.run(a);
+        if (c.bound) {
+            EXPECT_EQ(outcome, RunOutcome::Halted) << c.result;
+            EXPECT_EQ(h.global(1), c.result);
+        } else {
+            EXPECT_EQ(outcome, RunOutcome::RuntimeError) << c.result;
+            EXPECT_EQ(h.error(), c.result);
+        }
+        EXPECT_EQ(h.machine->fallbacks(), c.fallbacks) << c.result;
+    }
+}
+
 }  // namespace zintra::test

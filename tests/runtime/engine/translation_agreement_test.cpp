@@ -18,6 +18,7 @@
 #include "compiler/compiler.h"
 #include "platform/code_page.h"
 #include "runtime/engine/decoded_code.h"
+#include "runtime/lib/strings.h"
 #include "tests/runtime/engine/engine_harness.h"
 
 namespace zintra::test {
@@ -44,6 +45,8 @@ const std::map<std::string, DecodedKind> kTranslatedKinds = {
     {"IndexStore", DecodedKind::IndexStore},
     {"Return", DecodedKind::Return},
     {"Push", DecodedKind::Push},
+    {"CharAt", DecodedKind::CharAt},
+    {"LengthOf", DecodedKind::LengthOf},
     {"CallLink", DecodedKind::CallLink},
     {"AppendLiteral", DecodedKind::AppendLiteral},
     {"AppendInt", DecodedKind::AppendInt},
@@ -83,7 +86,9 @@ RunResult runApplet(const std::vector<std::uint8_t>& bytes, bool translated,
                     std::size_t stackLimit = 0) {
     if (stackLimit != 0) setenv("ZINTRA_STACK_LIMIT", std::to_string(stackLimit).c_str(), 1);
     RecordingHost host;
-    const HandlerTable handlers = makeEngineHandlerTable();
+    // With the string built-ins, which operations of the translation stand in for.
+    HandlerTable handlers = makeEngineHandlerTable();
+    registerStringBuiltins(handlers);
     Machine machine(host, handlers, 0);
     unsetenv("ZINTRA_STACK_LIMIT");
     machine.setTranslation(translated);
