@@ -67,6 +67,18 @@ std::string opName(Op op) {
            at < reinterpret_cast<std::uintptr_t>(top);
 }
 
+// The text that appending an int, a char or a string to a string adds: an int's digits (in
+// `digits`), a char's character (in `unit`; the char 0 adds nothing), a string's text. No
+// string is made of an int or a char first, as type agreement would.
+std::u16string_view appendedText(const Value& tail, IntTextBuffer& digits, char16_t& unit) {
+    if (isInt(tail)) return intToText(asInt(tail), digits);
+    if (isChar(tail)) {
+        unit = static_cast<char16_t>(asChar(tail));  // sign-extended
+        return {&unit, asChar(tail) == 0 ? 0u : 1u};
+    }
+    return asText(tail);
+}
+
 // What a comparison of two operands it does not take gives instead of -1, 0 or 1.
 constexpr int kNoOrder = 2;
 
@@ -317,6 +329,7 @@ class Interpreter {
                                       const Value* lowest, const Value* top);
     [[gnu::noinline]] void storeString(Value& element, const Value& value, const Value* popped,
                                        const Value* top);
+    [[gnu::noinline]] bool appendInPlace(Value& cell, const Value& tail);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
     bool literalText(std::uint32_t offset, std::u16string_view& text) const;
     std::size_t literalLength(std::uint32_t offset) const;
@@ -405,6 +418,26 @@ int Interpreter::stringOrder(const RegisterOperation* r, Value* a, Value* b, con
     if (isPopped(a, lowest, top)) releaseValue(m_pool, *a);
     if (isPopped(b, lowest, top) && b != a) releaseValue(m_pool, *b);
     return order;
+}
+
+// s = s + x, with s a variable holding a string and x an int, a char or a string: the text goes
+// onto the variable's own block, which grows in place where no other owner shares it, rather
+// than onto a copy that then replaces it. False for anything else, and for a string appended to
+// itself, whose text would move under it. Out of memory, the variable keeps its string and the
+// run stops, as it would at the Add.
+bool Interpreter::appendInPlace(Value& cell, const Value& tail) {
+    if (!isString(cell) || !(isInt(tail) || isChar(tail) || isString(tail)) ||
+        (isString(tail) && tail.text == cell.text))
+        return false;
+    IntTextBuffer digits{};
+    char16_t unit = 0;
+    char16_t* joined = appendText(m_pool, cell.text, appendedText(tail, digits, unit));
+    if (!joined) {
+        m.outOfMemory();
+        return true;
+    }
+    cell = makeStringOwning(joined);
+    return true;
 }
 
 bool Interpreter::arithmeticError(OperatorError error) {
@@ -776,14 +809,21 @@ void Interpreter::execute() {
             return true;
         }
         if (bothWhole(a, b)) {
-            // Two chars give a char, which only a store takes here: an Arith goes on past a ToInt
-            // that an int result makes needless.
+            // Two chars give a char, which goes on to the conversion that follows (where an int
+            // result skips a ToInt); one that a ToFloat would take is left to the instructions.
             const bool chars = isChar(a) && isChar(b);
-            if ((more && r->chainOperator != 0) || (chars && !toCell)) return false;
+            if ((more && r->chainOperator != 0) || (chars && r->floatResult)) return false;
             const std::int32_t result = intArithmetic(op, asWhole(a), asWhole(b));
             if (more && !pushFirst(r, sp, frame)) return false;
             const Value whole = toCell ? makeInt(result) : pushedWhole(r, result);
             putResult(*d, chars ? makeChar(low8(result)) : whole, toCell);
+            sp = byteOffset(frame, r->afterBytes);
+            pc = chars ? e->otherOnward : e->onward;
+            return true;
+        }
+        if (decltype(op)::value == Op::Add && toCell && !more && isString(a) && r->elements == 0 &&
+            r->a.offset == r->d.offset && r->a.frameMask == r->d.frameMask) {
+            if (!appendInPlace(*d, b)) return false;
             sp = byteOffset(frame, r->afterBytes);
             pc = e->onward;
             return true;
@@ -1101,19 +1141,11 @@ mod:
     }
     if (isString(sp[-2]) && opOf(e) == Op::Add &&
         (isInt(sp[-1]) || isChar(sp[-1]) || isString(sp[-1]))) {
-        // The text of an int, a char or a string appended to a string straight from the
-        // stack: no string is made of an int or a char first, as type agreement would.
+        // The text of an int, a char or a string appended to a string straight from the stack.
         Value tail = *--sp;
         IntTextBuffer digits{};
-        const char16_t unit[1] = {static_cast<char16_t>(asChar(tail))};  // sign-extended
-        std::u16string_view text;
-        if (isInt(tail))
-            text = intToText(asInt(tail), digits);
-        else if (isChar(tail))
-            text = std::u16string_view(unit, asChar(tail) == 0 ? 0 : 1);  // char 0 is no text
-        else
-            text = asText(tail);
-        const bool appended = appendToTop(text);
+        char16_t unit = 0;
+        const bool appended = appendToTop(appendedText(tail, digits, unit));
         releaseValue(m_pool, tail);
         if (!appended) goto stopped;
         goto next;
@@ -1392,8 +1424,9 @@ indexStore : {
     goto next;
 }
 push : {
-    // A load and the conversion after it, when the conversion has nothing to do, makes a
-    // float of an int or an int of a char; any other conversion runs as its instruction.
+    // A load and the conversion after it, when the conversion has nothing to do or converts
+    // between numbers as the instruction does (a float of an int, an int of a char, a char of an
+    // int's low 8 bits); any other conversion runs as its instruction.
     const RegisterOperation* r = e->details;
     const Value v = *r->a.in(frame);
     if (r->delta < 0 || v.tag == static_cast<Tag>(r->delta)) [[likely]]
@@ -1402,6 +1435,8 @@ push : {
         *sp = makeFloat(static_cast<float>(asInt(v)));
     else if (r->delta == static_cast<std::int32_t>(Tag::Int) && isChar(v))
         *sp = makeInt(asChar(v));
+    else if (r->delta == static_cast<std::int32_t>(Tag::Char) && isInt(v))
+        *sp = makeChar(low8(asInt(v)));
     else
         goto plain;
     sp = byteOffset(frame, r->afterBytes);
