@@ -329,7 +329,8 @@ class Interpreter {
                                       const Value* lowest, const Value* top);
     [[gnu::noinline]] void storeString(Value& element, const Value& value, const Value* popped,
                                        const Value* top);
-    [[gnu::noinline]] bool appendInPlace(Value& cell, const Value& tail);
+    [[gnu::noinline]] bool storeAppended(Value& cell, Value& s, bool sPopped, Value& t,
+                                         bool tPopped);
     bool pushStringLiteral(std::uint32_t offset, std::int64_t count, std::uint32_t at);
     bool literalText(std::uint32_t offset, std::u16string_view& text) const;
     std::size_t literalLength(std::uint32_t offset) const;
@@ -420,22 +421,38 @@ int Interpreter::stringOrder(const RegisterOperation* r, Value* a, Value* b, con
     return order;
 }
 
-// s = s + x, with s a variable holding a string and x an int, a char or a string: the text goes
-// onto the variable's own block, which grows in place where no other owner shares it, rather
-// than onto a copy that then replaces it. False for anything else, and for a string appended to
-// itself, whose text would move under it. Out of memory, the variable keeps its string and the
-// run stops, as it would at the Add.
-bool Interpreter::appendInPlace(Value& cell, const Value& tail) {
-    if (!isString(cell) || !(isInt(tail) || isChar(tail) || isString(tail)) ||
-        (isString(tail) && tail.text == cell.text))
-        return false;
+// x = s + t, with s a string and t an int, a char or a string, as the instructions leave it:
+// x holds the string with the text of t appended (an int's digits, a char's character), and
+// s and t, where they are temporaries (popped), are released. Where s is x itself, or a copy of
+// x's string pushed for the Add, the text goes onto x's own block, which grows in place when no
+// other owner shares it, instead of onto a copy that then replaces it; otherwise onto s's block
+// when s is a temporary, or a copy of it. False for a t of any other type, and for a string
+// appended to itself in place, whose text would move under it. Out of memory, x keeps its
+// string and the run stops, as it would at the Add.
+bool Interpreter::storeAppended(Value& cell, Value& s, bool sPopped, Value& t, bool tPopped) {
+    if (!(isInt(t) || isChar(t) || isString(t))) return false;
+    const bool inPlace = &s == &cell || (sPopped && isString(cell) && cell.text == s.text);
+    if (inPlace && isString(t) && t.text == cell.text) return false;
     IntTextBuffer digits{};
     char16_t unit = 0;
-    char16_t* joined = appendText(m_pool, cell.text, appendedText(tail, digits, unit));
+    const std::u16string_view text = appendedText(t, digits, unit);
+    char16_t* joined = nullptr;
+    if (inPlace) {
+        if (&s != &cell) releaseValue(m_pool, s);
+        joined = appendText(m_pool, cell.text, text);
+    } else {
+        // A block another owner shares is copied before it grows, and this share released.
+        char16_t* from = sPopped || !s.text ? s.text : static_cast<char16_t*>(m_pool.share(s.text));
+        joined = appendText(m_pool, from, text);
+        if (!joined && !sPopped && from) m_pool.release(from);
+        if (joined && sPopped) s = makeNone();  // its block is the result's now
+    }
+    if (tPopped) releaseValue(m_pool, t);
     if (!joined) {
         m.outOfMemory();
         return true;
     }
+    if (!inPlace) releaseValue(m_pool, cell);
     cell = makeStringOwning(joined);
     return true;
 }
@@ -821,10 +838,11 @@ void Interpreter::execute() {
             pc = chars ? e->otherOnward : e->onward;
             return true;
         }
-        if (decltype(op)::value == Op::Add && toCell && !more && isString(a) && r->elements == 0 &&
-            r->a.offset == r->d.offset && r->a.frameMask == r->d.frameMask) {
-            if (!appendInPlace(*d, b)) return false;
-            sp = byteOffset(frame, r->afterBytes);
+        if (decltype(op)::value == Op::Add && toCell && !more && isString(a) && r->elements == 0) {
+            Value* const lowest = byteOffset(frame, r->afterBytes);
+            if (!storeAppended(*d, *pa, isPopped(pa, lowest, sp), *pb, isPopped(pb, lowest, sp)))
+                return false;
+            sp = lowest;
             pc = e->onward;
             return true;
         }
