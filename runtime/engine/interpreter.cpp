@@ -44,6 +44,12 @@ std::string opName(Op op) {
     return isFloat(v) || isInt(v);
 }
 
+// Two numbers, ints or floats, tested at once (tags 0 and 2).
+[[gnu::always_inline]] inline bool bothNumbers(const Value& a, const Value& b) {
+    static_assert(static_cast<int>(Tag::Int) == 0 && static_cast<int>(Tag::Float) == 2);
+    return ((static_cast<int>(a.tag) | static_cast<int>(b.tag)) & ~2) == 0;
+}
+
 // Ints and chars, tested at once (tags 0 and 1): type agreement turns a char that meets an int
 // into the int of its value, and two chars stay chars.
 [[gnu::always_inline]] inline bool bothWhole(const Value& a, const Value& b) {
@@ -253,9 +259,10 @@ template <std::uint8_t outcomes>
     return true;
 }
 
-// a op b in the fast cases of the operations that compute with numbers: an int of two ints, a
-// float of two numbers, as type agreement makes it; false for anything else (a char, a string,
-// a Mod of floats, which is an error). The operator is an OperatorConstant or an Op.
+// a op b in the fast cases of the operations that compute with numbers: an int of two ints or
+// of an int and a char, a float of two numbers, as type agreement makes it; false for anything
+// else (two chars, a string, a Mod of floats, which is an error). The operator is an
+// OperatorConstant or an Op.
 template <class Operator>
 [[gnu::always_inline]] inline bool numberResult(Operator op, const Value& a, const Value& b,
                                                 Value& result) {
@@ -263,13 +270,17 @@ template <class Operator>
         result = makeInt(zintra::intArithmetic(op, asInt(a), asInt(b)));
         return true;
     }
-    if (static_cast<Op>(op) == Op::Mod || !isNumber(a) || !isNumber(b)) return false;
-    result = makeFloat(floatArithmetic(op, asNumber(a), asNumber(b)));
+    if (static_cast<Op>(op) != Op::Mod && bothNumbers(a, b)) {
+        result = makeFloat(floatArithmetic(op, asNumber(a), asNumber(b)));
+        return true;
+    }
+    if (!bothWhole(a, b) || (isChar(a) && isChar(b))) return false;
+    result = makeInt(zintra::intArithmetic(op, asWhole(a), asWhole(b)));
     return true;
 }
 
 // The second and third operators of an arithmetic operation applied to its first result when
-// their values are not all ints (i / j + x, a float below a product of ints), out of the
+// their values are not all ints (i / j + x, a float below a product of ints, a char), out of the
 // loop's way.
 [[gnu::noinline]] bool chainedResult(const RegisterOperation* r, Value* frame, Value first,
                                      Value& result) {
@@ -801,14 +812,16 @@ void Interpreter::execute() {
                 if (!isInt(c) || (r->thirdOperator != 0 && !isInt(*r->third.in(frame))))
                     [[unlikely]] {
                     // An int result meeting a float becomes the float nearest to it, and the
-                    // result is a float (a char or a string is left to the instructions).
+                    // result is a float; meeting a char, the char's code, and the result an int
+                    // (two chars or a string are left to the instructions).
                     Value mixed;
                     if (!chainedResult(r, frame, makeInt(result), mixed) ||
                         !pushFirst(r, sp, frame))
                         return false;
-                    putResult(*d, mixed, toCell);
+                    const bool whole = isInt(mixed);
+                    putResult(*d, whole && !toCell ? pushedWhole(r, asInt(mixed)) : mixed, toCell);
                     sp = byteOffset(frame, r->afterBytes);
-                    pc = e->otherOnward;
+                    pc = whole ? e->onward : e->otherOnward;
                     return true;
                 }
                 result = r->foldsFirst ? intArithmetic(r->chainOperator, asInt(c), result)
@@ -825,17 +838,46 @@ void Interpreter::execute() {
             pc = e->onward;
             return true;
         }
-        if (bothWhole(a, b)) {
-            // Two chars give a char, which goes on to the conversion that follows (where an int
-            // result skips a ToInt); one that a ToFloat would take is left to the instructions.
-            const bool chars = isChar(a) && isChar(b);
-            if ((more && r->chainOperator != 0) || (chars && r->floatResult)) return false;
-            const std::int32_t result = intArithmetic(op, asWhole(a), asWhole(b));
+        // Floats next (a Mod of floats is an error the instructions report), then ints with
+        // chars, then a string.
+        if (decltype(op)::value != Op::Mod && bothNumbers(a, b)) {
+            float result = floatArithmetic(op, asNumber(a), asNumber(b));
+            if (more && r->chainOperator != 0) {
+                // The second operator meets a float result: an int or a float, never Mod.
+                const Value c = *r->c.in(frame);
+                if (chain == Op::Mod || !isNumber(c)) return false;
+                const float y = asNumber(c);
+                result = r->foldsFirst ? floatArithmetic(chain, y, result)
+                                       : floatArithmetic(chain, result, y);
+                if (r->thirdOperator != 0) {
+                    const Value t = *r->third.in(frame);
+                    const auto third = static_cast<Op>(r->thirdOperator);
+                    if (third == Op::Mod || !isNumber(t)) return false;
+                    result = r->thirdOnLeft ? floatArithmetic(third, asNumber(t), result)
+                                            : floatArithmetic(third, result, asNumber(t));
+                }
+            }
             if (more && !pushFirst(r, sp, frame)) return false;
-            const Value whole = toCell ? makeInt(result) : pushedWhole(r, result);
-            putResult(*d, chars ? makeChar(low8(result)) : whole, toCell);
+            putResult(*d, makeFloat(result), toCell);
             sp = byteOffset(frame, r->afterBytes);
-            pc = chars ? e->otherOnward : e->onward;
+            pc = e->otherOnward;
+            return true;
+        }
+        if (bothWhole(a, b)) {
+            // A char meeting an int gives an int; two chars give a char, which goes on to the
+            // conversion that follows (where an int result skips a ToInt), and one that a
+            // ToFloat would take is left to the instructions. A second and third operator go on
+            // from either.
+            const std::int32_t whole = intArithmetic(op, asWhole(a), asWhole(b));
+            Value result = isChar(a) && isChar(b) ? makeChar(low8(whole)) : makeInt(whole);
+            if (more && r->chainOperator != 0 && !chainedResult(r, frame, result, result))
+                return false;
+            if ((isChar(result) && r->floatResult) || (more && !pushFirst(r, sp, frame)))
+                return false;
+            if (isInt(result) && !toCell) result = pushedWhole(r, asInt(result));
+            putResult(*d, result, toCell);
+            sp = byteOffset(frame, r->afterBytes);
+            pc = isInt(result) ? e->onward : e->otherOnward;
             return true;
         }
         if (decltype(op)::value == Op::Add && toCell && !more && isString(a) && r->elements == 0) {
@@ -846,29 +888,7 @@ void Interpreter::execute() {
             pc = e->onward;
             return true;
         }
-        if constexpr (decltype(op)::value == Op::Mod) return false;
-        if (!isNumber(a) || !isNumber(b)) return false;
-        float result = floatArithmetic(op, asNumber(a), asNumber(b));
-        if (more && r->chainOperator != 0) {
-            // The second operator meets a float result: an int or a float, never Mod.
-            const Value c = *r->c.in(frame);
-            if (chain == Op::Mod || !isNumber(c)) return false;
-            const float y = asNumber(c);
-            result = r->foldsFirst ? floatArithmetic(chain, y, result)
-                                   : floatArithmetic(chain, result, y);
-            if (r->thirdOperator != 0) {
-                const Value t = *r->third.in(frame);
-                const auto third = static_cast<Op>(r->thirdOperator);
-                if (third == Op::Mod || !isNumber(t)) return false;
-                result = r->thirdOnLeft ? floatArithmetic(third, asNumber(t), result)
-                                        : floatArithmetic(third, result, asNumber(t));
-            }
-        }
-        if (more && !pushFirst(r, sp, frame)) return false;
-        putResult(*d, makeFloat(result), toCell);
-        sp = byteOffset(frame, r->afterBytes);
-        pc = e->otherOnward;
-        return true;
+        return false;
     };
     // The result of a op b compared with c, never pushed, and the branch on it. An int result
     // meets a float c as the float nearest to it, as type agreement makes it.
