@@ -652,14 +652,12 @@ void Translator::translate(std::uint32_t at, std::int32_t height) {
         translateReturn(d, r, height, below, op.next);
         return;
     }
-    if (what == Op::Array) {
+    std::uint32_t after = 0;
+    if (arrayAccess(p, below, r.elementA, after)) {
         // The element goes where the index was (or above, for a loaded index).
-        const DecodedOp& access = m_ops[op.next];
-        if (!(is(access, Op::GetG) || is(access, Op::GetL))) return;
         r.a = one;
         r.b = frameSlot(below);
-        if (!arrayOf(access, below, r.elementA)) return;
-        finish(d, r, DecodedKind::IndexLoad, height, below + 1, access.next);
+        finish(d, r, DecodedKind::IndexLoad, height, below + 1, after);
         return;
     }
 }

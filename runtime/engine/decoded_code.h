@@ -20,13 +20,12 @@ enum class DecodedKind : std::uint8_t {
     End,             // the address just past the code
     // Register operations. Each stands for the instructions from its address to `onward` and
     // names its operands as places (a local, a temporary, a global or a constant) instead of
-    // pushing them; the two operands of an operator may also be elements of arrays (`a[j] <
-    // a[i]`), indexed by such a place. The stack stands as high as the translation found it
-    // wherever one runs (the
-    // code is closed, see decodeCode), and the room its frame was made with covers what it
-    // pushes. Its fast case applies when the operands have the types it takes; anything else
-    // runs the first instruction alone, so the effect is always that of the instructions one by
-    // one.
+    // pushing them; the two operands of an operator may also be elements of arrays
+    // (`a[j] < a[i]`), indexed by such a place. The stack stands as high as the translation found
+    // it wherever one runs (the code is closed, see decodeCode), and the room its frame was made
+    // with covers what it pushes. Its fast case applies when the operands have the types it
+    // takes; anything else runs the first instruction alone, so the effect is always that of the
+    // instructions one by one.
     Arith,               // [load], a, b, Add..Mod, [[load], Add..Mod, [[load], Add..Mod]], pushed
     ArithStore,          // the same, then SetL or SetG z, Pop
     Compare,             // [load], a, b, Eq..GTE, the int 1 or 0 pushed

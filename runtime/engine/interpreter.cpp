@@ -93,13 +93,6 @@ constexpr int kNoOrder = 2;
     return reinterpret_cast<Value*>(reinterpret_cast<char*>(from) + bytes);
 }
 
-// Releases a string in a slot that is given up without being cleared: one above the stack top,
-// or a cell written over at once.
-[[gnu::always_inline]] inline void dropString(MemoryPool& pool, const Value& v) {
-    if (isString(v) && v.text) [[unlikely]]
-        pool.release(v.text);
-}
-
 // Where a Ret lands in translated code: as the translation found (the height above the frame,
 // and the frame's room), which every register operation relies on instead of checking the stack
 // itself. Anything else is a frame link or return address that the applet wrote over. (A frame

@@ -149,10 +149,17 @@ int compareText(const char16_t* a, const char16_t* b);
 // Whether two strings' texts are the same: the lengths first, which the blocks' sizes give.
 bool sameText(const char16_t* a, const char16_t* b);
 
-// Gives up the string a Value owns (freed with its last owner); other tags own nothing. The
-// Value is left as the no-value.
+// Gives up the string a Value owns (freed with its last owner) and leaves the Value as it is:
+// for a slot given up without being cleared (one above the stack top) or written over at once.
+inline void dropString(MemoryPool& pool, const Value& v) {
+    // Most slots given up hold numbers: the interpreter's returns are laid out for those.
+    if (v.tag == Tag::String && v.text) [[unlikely]]
+        pool.release(v.text);
+}
+
+// Gives up the string a Value owns; other tags own nothing. The Value is left as the no-value.
 inline void releaseValue(MemoryPool& pool, Value& v) {
-    if (v.tag == Tag::String && v.text) pool.release(v.text);
+    dropString(pool, v);
     v = makeNone();
 }
 
