@@ -73,6 +73,14 @@ std::string opName(Op op) {
            at < reinterpret_cast<std::uintptr_t>(top);
 }
 
+// Whether any slot from `from` up to `to` owns a string.
+[[gnu::always_inline]] inline bool holdsString(const Value* from, const Value* to) {
+    bool any = false;
+    for (const Value* v = from; v < to; ++v)
+        any |= isString(*v);
+    return any;
+}
+
 // The text that appending an int, a char or a string to a string adds: an int's digits (in
 // `digits`), a char's character (in `unit`; the char 0 adds nothing), a string's text. No
 // string is made of an int or a char first, as type agreement would.
@@ -1496,14 +1504,27 @@ returnOp : {
     // leaves the result, and the result cell keeps what Ret leaves in it. The slots given up are
     // above the new top, so their strings are released without clearing them.
     const RegisterOperation* r = e->details;
-    Value* const top = byteOffset(frame, r->afterBytes) - r->delta;
+    Value* const after = byteOffset(frame, r->afterBytes);
+    Value* const top = after - r->delta;
     if (top[-1].tag != Tag::FrameLink || top[-2].tag != Tag::ReturnAddress) goto plain;
+    Value* const result = top - 2 - r->count;
     const Value* from = r->a.in(frame);
+    // Most functions hold no string where they return: nothing to release, and the value
+    // stays in registers, with no call on the way.
+    if (!isString(*from) && !isString(m.m_result) && !holdsString(result, top - 2) &&
+        !holdsString(top, after)) [[likely]] {
+        const Value value = *from;
+        frame = base + asInt(top[-1]);
+        pc = static_cast<std::uint32_t>(asInt(top[-2]));
+        *result = value;
+        sp = result + 1;
+        m.m_result = value;
+        goto returned;
+    }
     // A temporary moves; a load of a place (which PopN may release) is a copy.
     const Value value = r->takesTemporary || !isString(*from) ? *from : shareString(*from);
-    for (Value* v = byteOffset(frame, r->afterBytes); v > top;)
+    for (Value* v = after; v > top;)
         dropString(m_pool, *--v);
-    Value* const result = top - 2 - r->count;
     frame = base + asInt(top[-1]);
     pc = static_cast<std::uint32_t>(asInt(top[-2]));
     for (Value* v = top - 2; v > result;)

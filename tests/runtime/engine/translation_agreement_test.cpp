@@ -79,6 +79,7 @@ struct RunResult {
     std::string ending;   // as the .out file writes it
     DecodedCode decoded;  // the code as the run decoded it
     std::uint64_t fallbacks = 0;
+    std::size_t bytesHeld = 0;  // what the strings still alive at the end take
 };
 
 // stackLimit: ZINTRA_STACK_LIMIT for the machine, in bytes; 0 leaves the default.
@@ -101,7 +102,7 @@ RunResult runApplet(const std::vector<std::uint8_t>& bytes, bool translated,
     return {ending,
             decodeCode(machine.applet().code(), machine.applet().floatTable(), machine.globals(),
                        translated),
-            machine.fallbacks()};
+            machine.fallbacks(), machine.valuePool().bytesInUse()};
 }
 
 // What "Element" in a "// reaches:" line counts: the operations that take an element of an
@@ -173,6 +174,8 @@ TEST_P(ProgramFixture, TranslatedAndPlainRunsEndAsExpected) {
 
     const RunResult translated = runApplet(bytes, true);
     EXPECT_EQ(translated.ending, expected) << "translated into register operations";
+    EXPECT_EQ(translated.bytesHeld, plain.bytesHeld)
+        << "the two runs end holding different strings: one leaked or released too many";
     EXPECT_FALSE(translated.decoded.landings.empty())
         << "the compiler wrote code whose stack heights are not closed";
     for (const auto& [name, least] : reachedKinds(source))
