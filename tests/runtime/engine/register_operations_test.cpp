@@ -709,7 +709,6 @@ TEST(RegisterOperations, ALoadAfterAFoldReadsTheFoldedResult) {
     EXPECT_EQ(h.global(0), "int 28");
 }
 
-}  // namespace
 // strgetc and strlen of variables run as operations of their own only where the table holds
 // their handlers: without those the call still reports the built-in missing, as it would run
 // alone.
@@ -749,4 +748,5 @@ TEST(RegisterOperations, TextBuiltinsRunOnlyWhereTheTableHoldsThem) {
     }
 }
 
+}  // namespace
 }  // namespace zintra::test
